@@ -1,0 +1,29 @@
+// Fatal errors, the source position they are reported at, and the number-to-text rule.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The source file and line being processed. Only the source reader writes it;
+// fileName points at the path its caller passed and stays null until the
+// first source file is opened.
+struct ErrorContext {
+  const char* fileName = nullptr;
+  int32_t lineNumber = 0;
+};
+
+extern ErrorContext errorContext;
+
+// Prints "\n\n", the context "file:line " when both parts are set, the
+// message and "\n\n" to standard output, then ends the program with exit
+// code 1. The message is never cut.
+[[noreturn]] void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends the program: flushes standard output and runs the exit handlers, so
+// the program-wide objects are destroyed in reverse order.
+[[noreturn]] void ExitProgram(int code);
+
+// "%.10f" with trailing zeros and a trailing point removed. Values of any
+// magnitude are written in full; infinities give "inf" and "-inf", undefined
+// values "nan".
+std::string FormatNumber(double value);

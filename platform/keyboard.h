@@ -1,0 +1,35 @@
+// The keyboard: standard input read key by key, without echo, with the PC's two-code form for special keys.
+#pragma once
+
+#include <deque>
+
+class CKeyboard {
+ public:
+  virtual ~CKeyboard() = default;
+  virtual bool KeyWaiting() = 0;  // never blocks
+  // Waits for a key and returns its code; a function or cursor key gives 0,
+  // and the next call its PC scan code. At the end of input: 0.
+  virtual int ReadKey() = 0;
+};
+
+// Standard input: a terminal in non-canonical mode without echo (restored at
+// every exit), or a pipe or file where each byte is a key.
+class CStdinKeyboard : public CKeyboard {
+ public:
+  bool KeyWaiting() override;
+  int ReadKey() override;
+
+ private:
+  std::deque<int> pending;  // codes of a key already read
+};
+
+// A test double: the keys queued in it, then the end of input.
+class CQueuedKeyboard : public CKeyboard {
+ public:
+  bool KeyWaiting() override { return !keys.empty(); }
+  int ReadKey() override;
+  std::deque<int> keys;
+};
+
+CKeyboard& Keyboard();
+void SetKeyboard(CKeyboard* keyboard);  // nullptr: standard input again

@@ -1,0 +1,10 @@
+// The terminal mode of standard input: raw while Kalvane reads keys, normal again at every exit.
+#pragma once
+
+// Switches a terminal on standard input to non-canonical mode without echo
+// (once; nothing for a pipe or file) and registers the restore for every
+// exit, SIGINT and SIGTERM included.
+void TerminalEnterRaw();
+// Gives the terminal back its normal mode (before a command runs, before a
+// hand-over, at exit); TerminalEnterRaw switches it back.
+void TerminalRestore();

@@ -1,0 +1,23 @@
+// The control state of conditionals and loops, shared by every source file of a run.
+#include "preproc/languagestack.h"
+
+#include "driver/diagnostics.h"
+
+void CLanguageStack::Push() { saved.push_front(current); }
+
+void CLanguageStack::Pop() {
+  if (saved.empty()) ReportError("System Error, Stack language is empty !");
+  current = saved.front();
+  saved.pop_front();
+}
+
+void CLanguageStack::CheckEndOfFile() {
+  if (current.kind == FrameRepeat) ReportError("End of file : %s not found", "#until");
+}
+
+void CLanguageStack::Reset() {
+  saved.clear();
+  current = ControlFrame();
+  breakPending = 0;
+  skipDepth = 0;
+}

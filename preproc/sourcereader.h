@@ -1,0 +1,13 @@
+// The source reader: a file line by line, comments removed, directives acted on, lines evaluated and written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int MaxNestedFiles = 64;
+
+// Reads path from firstLine to lastLine (0 or less: no limit on that side).
+void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLine);
+
+// Removes comments from line, carrying the block comment depth across lines.
+void RemoveComments(std::string& line, int16_t& commentDepth);

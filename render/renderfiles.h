@@ -1,0 +1,14 @@
+// The POV-Ray option file "$.DEF", the driver batch "$.BAT", and the hand-over to the batch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "render/renderoptions.h"
+
+void WriteRenderFiles(const std::string& programPath, const std::string& location, uint8_t loopContinue,
+                      const std::string& loopVariable, int16_t loopValue, const std::string& condition,
+                      const std::string& variableFile, const RenderOptions& options);
+
+// Replaces the program by the command interpreter running the batch; returns only through ReportError.
+[[noreturn]] void RunBatchFile(const std::string& name);

@@ -1,0 +1,152 @@
+// Helpers for tests: temporary folders, files, a function run in a child process, the programs run.
+#include "testsupport/testsupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kalvane-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+static std::string Drain(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      text.append(chunk, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  return text;
+}
+
+static int Wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+ChildResult RunInChild(const std::function<void()>& body, const std::string& dir) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[1]);
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    body();
+    fflush(stdout);
+    std::exit(0);
+  }
+  close(pipeFds[1]);
+  ChildResult result;
+  result.output = Drain(pipeFds[0]);
+  close(pipeFds[0]);
+  result.exitCode = Wait(pid);
+  return result;
+}
+
+ChildResult RunProgram(const ProgramRun& run) {
+  int outFds[2];
+  int inFds[2];
+  if (pipe(outFds) != 0 || pipe(inFds) != 0) throw std::runtime_error("pipe failed");
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(inFds[0], 0);
+    dup2(outFds[1], 1);
+    dup2(outFds[1], 2);
+    close(inFds[0]);
+    close(inFds[1]);
+    close(outFds[0]);
+    close(outFds[1]);
+    setpgid(0, 0);
+    if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : run.environment) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    std::vector<char*> argv;
+    for (const auto& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    alarm(static_cast<unsigned>(run.timeoutSeconds));
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(inFds[0]);
+  close(outFds[1]);
+  // Feed standard input from a child of our own so that a large input cannot
+  // block against a full output pipe.
+  pid_t feeder = fork();
+  if (feeder == 0) {
+    close(outFds[0]);
+    signal(SIGPIPE, SIG_IGN);
+    size_t done = 0;
+    while (done < run.input.size()) {
+      ssize_t n = write(inFds[1], run.input.data() + done, run.input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(inFds[1]);
+  ChildResult result;
+  result.output = Drain(outFds[0]);
+  close(outFds[0]);
+  result.exitCode = Wait(pid);
+  Wait(feeder);
+  return result;
+}
+
+std::string KalvanePath() { return std::string(KALVANE_BINARY_DIR) + "/kalvane"; }
+std::string DosbatchPath() { return std::string(KALVANE_BINARY_DIR) + "/dosbatch"; }
+std::string SourcePath(const std::string& relative) { return std::string(KALVANE_SOURCE_DIR) + "/" + relative; }

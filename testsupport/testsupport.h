@@ -1,0 +1,50 @@
+// Helpers for tests: temporary folders, files, a function run in a child process, the programs run.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with its content.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path; }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+
+ private:
+  std::string path;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);  // empty when missing
+bool FileExists(const std::string& path);
+
+struct ChildResult {
+  int exitCode = -1;  // 128 + signal number for a child ended by a signal
+  std::string output;  // what the child wrote to standard output and standard error
+};
+
+// Runs body in a forked child whose current folder is dir (when not empty)
+// and whose standard output is captured; a body that returns exits with 0.
+ChildResult RunInChild(const std::function<void()>& body, const std::string& dir = "");
+
+struct ProgramRun {
+  std::vector<std::string> arguments;  // arguments[0] is the program's path
+  std::string dir;                     // current folder
+  std::string input;                   // standard input
+  std::map<std::string, std::string> environment;  // set (empty value: unset) on top of ours
+  int timeoutSeconds = 60;
+};
+
+// Runs a program and captures its standard output and error.
+ChildResult RunProgram(const ProgramRun& run);
+
+// Paths of the built programs and of the source tree.
+std::string KalvanePath();
+std::string DosbatchPath();
+std::string SourcePath(const std::string& relative);

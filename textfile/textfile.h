@@ -1,0 +1,55 @@
+// A file read and written line by line through one 1024-byte window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int16_t ModeRead = 0;    // existing file, read only
+inline constexpr int16_t ModeUpdate = 1;  // existing file, read and write
+inline constexpr int16_t ModeCreate = 2;  // created or truncated, read and write
+
+inline constexpr int16_t SeekFromStart = 0;
+inline constexpr int16_t SeekFromCurrent = 1;
+inline constexpr int16_t SeekFromEnd = 2;
+
+inline constexpr int TextFileBufferSize = 1024;
+
+class CTextFile {
+ public:
+  CTextFile();
+  ~CTextFile();
+  CTextFile(const CTextFile&) = delete;
+  CTextFile& operator=(const CTextFile&) = delete;
+
+  // Opens through the DOS file layer (backslashes, drive letters and case
+  // are mapped onto the Linux file system).
+  bool Open(const std::string& path, int16_t mode);
+  void Close();
+  bool IsOpen() const { return handle != -1; }
+  bool AtEnd() const { return atEnd != 0; }
+
+  // Reads one line into buffer as a NUL-terminated text of at most size-1
+  // consumed bytes. A line ends at CR, at Ctrl-Z, at the end of the file, or
+  // at an LF that does not directly follow a CR; an LF after a CR is dropped.
+  bool ReadLine(char* buffer, uint16_t size);
+  bool ReadBytes(void* buffer, uint16_t count);
+  bool WriteBytes(const void* data, uint16_t count);
+  bool WriteString(const char* text);
+  bool WriteLine(const char* text);  // the text, then CR LF
+  int32_t Seek(int32_t offset, int16_t origin);
+  bool Flush();
+
+ private:
+  bool LoadWindow();
+  bool ReadByte(unsigned char& byte);
+  bool WriteByte(unsigned char byte);
+
+  int handle = -1;
+  unsigned char* buffer = nullptr;
+  uint8_t dirty = 0;
+  uint8_t atEnd = 0;
+  int32_t windowStart = -1;
+  int32_t windowEnd = -1;
+  int32_t length = 0;
+  int32_t position = 0;
+};

@@ -1,0 +1,53 @@
+// The ordered list of named doubles, with an index that finds the first variable of a name.
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class CVariable {
+ public:
+  CVariable() = default;
+  virtual ~CVariable() = default;
+  const std::string& GetName() const { return name; }
+  void SetName(const std::string& text) { name = text; }
+  double GetValue() const { return value; }
+  void SetValue(double v) { value = v; }
+
+ private:
+  std::string name;
+  double value = 0.0;
+};
+
+class CVariableList {
+ public:
+  CVariableList();  // holds "Pi", "Ln10" and "R2D2"
+  virtual ~CVariableList();
+  CVariableList(const CVariableList&) = delete;
+  CVariableList& operator=(const CVariableList&) = delete;
+
+  void AddVariable(const std::string& name, double value);
+  CVariable* FindVariable(std::string_view name) const;  // the first of the name, or nullptr
+  bool KillVariable(std::string_view name);              // removes the first of the name
+
+  // Walking, in list order.
+  using Entries = std::list<std::unique_ptr<CVariable>>;
+  Entries::const_iterator begin() const { return entries.begin(); }
+  Entries::const_iterator end() const { return entries.end(); }
+  size_t Size() const { return entries.size(); }
+
+  // Empties the list and creates the constants again (a fresh program state).
+  void Reset();
+
+ private:
+  Entries entries;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  // For each name, its variables' entries in list order.
+  std::unordered_map<std::string, std::list<Entries::iterator>, NameHash, std::equal_to<>> index;
+};
