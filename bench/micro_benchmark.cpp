@@ -1,0 +1,67 @@
+// Micro-benchmarks of the hot paths: the evaluator, the tokenizer, line evaluation and number text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "expr/evaluator.h"
+#include "preproc/lineeval.h"
+#include "preproc/tokenizer.h"
+
+static void BM_EvaluateExpression(benchmark::State& state) {
+  const std::string source = "(1.5)*2+max(3,4)/(2^3)-sin(30)";
+  for (auto _ : state) {
+    std::string text = source;
+    double value = 0.0;
+    benchmark::DoNotOptimize(EvaluateExpression(text, value));
+    benchmark::DoNotOptimize(value);
+  }
+}
+BENCHMARK(BM_EvaluateExpression);
+
+static void BM_Tokenize(benchmark::State& state) {
+  const std::string line = "sphere { <17, r*2, 1+2*3>, r/2 pigment { color rgb <0.5, 0.25, 1> } }";
+  std::vector<std::string> tokens;
+  for (auto _ : state) {
+    tokens.clear();
+    Tokenize(line, tokens);
+    benchmark::DoNotOptimize(tokens.data());
+  }
+}
+BENCHMARK(BM_Tokenize);
+
+static void BM_EvaluateLine(benchmark::State& state) {
+  if (theVariables.FindVariable("r") == nullptr) theVariables.AddVariable("r", 1.5);
+  const std::string line = "sphere { <17, r*2, 1+2*3>, r/2 pigment { color rgb <0.5, 0.25, 1> } }";
+  for (auto _ : state) {
+    std::string text = line;
+    benchmark::DoNotOptimize(EvaluateLine(text, nullptr, false));
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_EvaluateLine);
+
+static void BM_EvaluateLineManyVariables(benchmark::State& state) {
+  for (int i = 0; i < 10000; ++i) {
+    std::string name = "w" + std::to_string(i);
+    if (theVariables.FindVariable(name) == nullptr) theVariables.AddVariable(name, i + 0.5);
+  }
+  const std::string line = "sphere { <w17, w9321*2, 1>, w55/2 pigment { color rgb <0.5, 0.25, 1> } }";
+  for (auto _ : state) {
+    std::string text = line;
+    benchmark::DoNotOptimize(EvaluateLine(text, nullptr, false));
+  }
+}
+BENCHMARK(BM_EvaluateLineManyVariables);
+
+static void BM_FormatNumber(benchmark::State& state) {
+  double values[] = {3.0, 0.5, 1.0 / 3.0, 123456.789, -2.25, 1e-11};
+  for (auto _ : state) {
+    for (double value : values) benchmark::DoNotOptimize(FormatNumber(value));
+  }
+}
+BENCHMARK(BM_FormatNumber);
+
+BENCHMARK_MAIN();
