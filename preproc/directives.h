@@ -15,5 +15,8 @@ inline constexpr DirectiveResult DirectiveInclude = 4;
 inline constexpr DirectiveResult DirectiveAbort = 5;
 inline constexpr DirectiveResult DirectiveEval = 6;
 
+// A value truncated toward zero; beyond the range, the nearest end; NaN gives 0.
+int32_t TruncateToInt32(double value);
+
 DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int32_t& lineCounter,
                                  CLanguageStack& stack);

@@ -1,0 +1,170 @@
+// The source reader: a file line by line, comments removed, directives acted on, lines evaluated and written.
+#include "preproc/sourcereader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "platform/keyboard.h"
+#include "preproc/directives.h"
+#include "preproc/lineeval.h"
+#include "preproc/outputwriter.h"
+#include "textfile/textfile.h"
+
+static constexpr int EscapeKey = 27;
+static constexpr uint16_t LineBufferSize = 512;
+
+void RemoveComments(std::string& line, int16_t& commentDepth) {
+  // Most lines hold neither '/' nor '*': outside a comment they stay as they
+  // are, inside one they vanish whole.
+  if (line.find_first_of("/*") == std::string::npos) {
+    if (commentDepth != 0) line.clear();
+    return;
+  }
+  static std::string kept;
+  kept.clear();
+  const size_t count = line.size();
+  char previous = '\0';
+  char current = '\0';
+  for (size_t i = 0; i < count; ++i) {
+    previous = current;
+    current = line[i];
+    if (previous == '*' || previous == '/') {
+      if (previous == '*' && current == '/') {
+        if (--commentDepth < 0) {
+          printf("\npart <%s>\nstr <%s>\ni= %d", kept.c_str(), line.c_str(), static_cast<int>(i));
+          ReportError("Can not found start of comment");
+        }
+        current = '\0';
+      } else if (previous == '/' && current == '*') {
+        ++commentDepth;
+        current = '\0';
+      } else if (previous == '/' && current == '/') {
+        break;
+      } else if (commentDepth == 0) {
+        kept.push_back(previous);
+      }
+    }
+    // A '*' or '/' waits for the next character to show whether it opens or
+    // closes a comment, unless it ends the line.
+    if ((current != '*' && current != '/') || i + 1 == count) {
+      if (commentDepth == 0 && current != '\0') kept.push_back(current);
+    }
+  }
+  line.swap(kept);
+}
+
+// Takes a waiting key, if any: ESC asks for the abort, any other key is dropped.
+static void PollKeyboard() {
+  CKeyboard& keyboard = Keyboard();
+  if (!keyboard.KeyWaiting()) return;
+  int key = keyboard.ReadKey();
+  if (key == EscapeKey) {
+    userAbort = 1;
+  } else if (key == 0 && keyboard.KeyWaiting()) {
+    keyboard.ReadKey();  // the second code of a function or cursor key
+  }
+}
+
+// Opens path as named, else under each library directory in turn.
+static void OpenSource(CTextFile& file, const std::string& path) {
+  if (file.Open(path, ModeRead)) return;
+  std::string name;
+  for (const auto& directory : renderOptions.libraryPaths) {
+    name.assign(directory, strnlen(directory, sizeof directory));
+    name.push_back('\\');
+    name.append(path);
+    if (file.Open(name, ModeRead)) return;
+  }
+  ReportError("Can not open <%s> for reading", path.c_str());
+}
+
+// Ends the reading of a file. A nested call hands the error context back to
+// the including file: the rest of the #include line is reported under that
+// file, whose name, unlike this one's, is still alive.
+static void LeaveFile(CTextFile& file, const ErrorContext& parentContext) {
+  file.Close();
+  if (--includeDepth != 0) errorContext = parentContext;
+}
+
+void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLine) {
+  if (userAbort || systemAbort) return;
+  if (path.empty()) ReportError("Can not open NULL name");
+  if (includeDepth >= MaxNestedFiles) ReportError("Too many nested files: <%s>", path.c_str());
+
+  // The scene file's name must outlive this call: the error context still
+  // names it after parsing, and the driver's argument may be a temporary.
+  // An included file's name lives in its caller for as long as it is read.
+  static std::string sceneName;
+  const bool nested = includeDepth++ != 0;
+  const ErrorContext parentContext = errorContext;
+  const char* fileName = path.c_str();
+  if (!nested) {
+    sceneName = path;
+    fileName = sceneName.c_str();
+  }
+
+  CTextFile file;
+  OpenSource(file, path);
+  int32_t lineCounter = 1;
+  errorContext = {fileName, lineCounter};
+  printf("\nParsing %s...", fileName);
+
+  int16_t commentDepth = 0;
+  bool stopReading = false;
+  char buffer[LineBufferSize];
+  std::string line;
+  for (;;) {
+    PollKeyboard();
+    if (userAbort) {
+      LeaveFile(file, parentContext);
+      return;
+    }
+    file.ReadLine(buffer, LineBufferSize);
+    int32_t linePosition = file.Seek(0, SeekFromCurrent);
+
+    DirectiveResult result = DirectiveConsumed;
+    const bool beforeRange = firstLine > 0 && lineCounter < firstLine;
+    const bool afterRange = lastLine > 0 && lineCounter > lastLine;
+    if (!beforeRange && !afterRange) {
+      line.assign(buffer);
+      RemoveComments(line, commentDepth);
+      result = ProcessDirective(line, linePosition, lineCounter, languageStack);
+      switch (result) {
+        case DirectiveJumpBack:
+          file.Seek(linePosition, SeekFromStart);
+          break;
+        case DirectiveOrdinary:
+          EvaluateLine(line, nullptr, false);
+          WriteOutputLine(line);
+          break;
+        case DirectiveReturn:
+          stopReading = true;
+          break;
+        case DirectiveInclude:
+          EvaluateLine(line, nullptr, true);
+          break;
+        case DirectiveAbort:
+          systemAbort = 1;
+          LeaveFile(file, parentContext);
+          return;
+        case DirectiveEval:
+          EvaluateLine(line, nullptr, false);
+          break;
+        default:
+          break;
+      }
+    }
+
+    ++lineCounter;
+    errorContext = {fileName, lineCounter};
+    if (result == DirectiveJumpBack) continue;
+    if (file.AtEnd() || stopReading) break;
+  }
+
+  if (commentDepth != 0) ReportError("Can not found end of Comment !");
+  languageStack.CheckEndOfFile();
+  LeaveFile(file, parentContext);
+  if (nested) printf("\nParsing %s...", parentContext.fileName);
+}
