@@ -1,0 +1,287 @@
+// The record of render settings, the option letters' effects, the command line and argument files.
+#include "render/renderoptions.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "render/help.h"
+
+void RenderOptions::SetDefaults() {
+  displayOn = 0;
+  displayType = '0';
+  displayPalette = '3';
+  verbose = 0;
+  pauseAtEnd = 0;
+  allowAbort = 0;
+  fileOutput = 1;
+  fileType = 'T';
+  continueTrace = 0;
+  quality = 9;
+  antialias = 0;
+  aaThreshold = 0.3;
+  bufferSize = 4;
+  jitter = 1;
+  jitterScale = 1.0;
+  clockValue = 0.0;
+  boundingSlabs = 1;
+  boundingThreshold = 25;
+  maxSymbols = 1000;
+  languageVersion = 2.0;
+  aaDepth = 3;
+  width = 100;
+  height = 100;
+  startRow = 1;
+  endRow = 100;
+  startColumn = 1;
+  endColumn = 100;
+  std::strcpy(inputFile, "OBJECT.POV");
+  std::strcpy(outputFile, "DATA.TGA");
+  libraryPathCount = 0;
+  vistaBuffer = 0;
+  lightBuffer = 0;
+  splitFinite = 0;
+  splitAll = 0;
+  boundQuadrics = 0;
+  preview = 0;
+}
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Reads an integer from the start of text: blanks, one sign, digits. It wraps
+// around at 16 bits as the setting does; no digits give 0.
+static int16_t ReadInteger(const char* text) {
+  while (IsBlank(*text)) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  uint16_t value = 0;
+  for (; IsDigit(*text); ++text) value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
+  if (negative) value = static_cast<uint16_t>(0u - value);
+  return static_cast<int16_t>(value);
+}
+
+// Reads a real number from the start of text: blanks, one sign, digits with
+// an optional decimal point and exponent. No digits give 0.
+static double ReadReal(const char* text) {
+  while (IsBlank(*text)) ++text;
+  const char* start = text;
+  if (*text == '-' || *text == '+') ++text;
+  bool digits = false;
+  for (; IsDigit(*text); ++text) digits = true;
+  if (*text == '.') {
+    for (++text; IsDigit(*text); ++text) digits = true;
+  }
+  if (!digits) return 0.0;
+  if (*text == 'E' || *text == 'e') {
+    const char* exponent = text + 1;
+    if (*exponent == '-' || *exponent == '+') ++exponent;
+    if (IsDigit(*exponent)) {
+      text = exponent;
+      while (IsDigit(*text)) ++text;
+    }
+  }
+  // strtod on the number alone: it would also take hexadecimal, "inf" and "nan".
+  return std::strtod(std::string(start, text).c_str(), nullptr);
+}
+
+// Stores a value in one of the fixed 260-byte texts; a value that does not
+// fit ends the program instead of being cut.
+static void StoreText(char (&field)[PathTextSize], const char* value, char switchCharacter, char letter) {
+  size_t length = std::strlen(value);
+  if (length >= PathTextSize) {
+    ReportError("Value of option %c%c is too long (more than %d characters)", switchCharacter, letter,
+                PathTextSize - 1);
+  }
+  std::memcpy(field, value, length + 1);
+}
+
+// The own options, which write the driver settings.
+static void HandleOwnOption(char letter, const char* value, char rawOptionChar) {
+  switch (letter) {
+    case '?':
+      PrintHelp();
+    case 'I':
+    case 'O':
+      if (value == nullptr) ReportError("PARAM /%c: must have a string name", letter);
+      (letter == 'I' ? inputVariableFile : outputVariableFile) = value;
+      break;
+    case 'L':
+      loopCondition.clear();
+      if (value == nullptr) {
+        loopCondition = "(1==0)";
+      } else if (value[0] == '(') {
+        loopCondition = value;
+      } else {
+        loopCondition = std::string("(") + value + ")";
+      }
+      break;
+    case 'N':
+      povrayLocation = value != nullptr ? value : "";
+      break;
+    case 'P':
+      printVariables = 1;
+      break;
+    case 'V':
+      declarations.emplace_back(value != nullptr ? value : "");
+      break;
+    default:
+      ReportError("Unknown Kalvane option : %c%c", '/', letter == OptionUnknown ? rawOptionChar : letter);
+  }
+}
+
+// E and S: a column after "C", a row after "R" or a row given by digits alone.
+static void SetRange(const char* value, int16_t& column, int16_t& row) {
+  if (value == nullptr) return;
+  if (value[0] == 'C') {
+    column = ReadInteger(value + 1);
+  } else if (value[0] == 'R') {
+    row = ReadInteger(value + 1);
+  } else if (IsDigit(value[0])) {
+    row = ReadInteger(value);
+  }
+}
+
+void RenderOptions::HandleOption(char switchCharacter, char letter, const char* value) {
+  if (switchCharacter == 0) return;
+  if (value != nullptr && value[0] == '\0') value = nullptr;
+  if (switchCharacter == '/') {
+    HandleOwnOption(letter, value, rawOptionChar);
+    return;
+  }
+
+  std::string upper;
+  if (value != nullptr) {
+    upper = value;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    value = upper.c_str();
+  }
+  bool on = switchCharacter == '+';
+  switch (letter) {
+    case 'A':
+      antialias = on;
+      if (on) aaThreshold = value != nullptr ? ReadReal(value) : 0.3;
+      break;
+    case 'B':
+      bufferSize = value != nullptr ? ReadInteger(value) : 4;
+      break;
+    case 'C':
+      continueTrace = on;
+      break;
+    case 'D':
+      displayOn = on;
+      if (!on) break;
+      if (value == nullptr) {
+        displayType = '0';
+        displayPalette = '3';
+      } else {
+        displayType = value[0];
+        // A type alone keeps the palette, so the option line stays whole.
+        if (value[1] != '\0') displayPalette = value[1];
+      }
+      break;
+    case 'E':
+      SetRange(value, endColumn, endRow);
+      break;
+    case 'F':
+      fileOutput = on;
+      if (!on) break;
+      fileType = value != nullptr ? value[0] : 'T';
+      if (std::strstr(outputFile, "DATA") != nullptr) {
+        if (fileType == 'T') std::strcpy(outputFile, "DATA.TGA");
+        if (fileType == 'D') std::strcpy(outputFile, "DATA.DIS");
+        if (fileType == 'R') std::strcpy(outputFile, "DATA");
+      }
+      break;
+    case 'H':
+      height = value != nullptr ? ReadInteger(value) : 100;
+      startRow = 1;
+      endRow = height;
+      break;
+    case 'I':
+      if (value != nullptr) StoreText(inputFile, value, switchCharacter, letter);
+      break;
+    case 'J':
+      jitter = on;
+      if (on) jitterScale = value != nullptr ? ReadReal(value) : 1.0;
+      break;
+    case 'K':
+      clockValue = value != nullptr ? ReadReal(value) : 0.0;
+      break;
+    case 'L':
+      if (value != nullptr && libraryPathCount < MaxLibraryPaths) {
+        StoreText(libraryPaths[libraryPathCount], value, switchCharacter, letter);
+        ++libraryPathCount;
+      }
+      break;
+    case 'M':
+      if (value == nullptr) break;
+      if (value[0] == 'B') {
+        boundingSlabs = on;
+        if (on) boundingThreshold = value[1] != '\0' ? ReadInteger(value + 1) : 25;
+      } else if (value[0] == 'S') {
+        maxSymbols = value[1] != '\0' ? ReadInteger(value + 1) : 1000;
+        if (maxSymbols < 1000) maxSymbols = 1000;
+      } else if (value[0] == 'V') {
+        languageVersion = value[1] != '\0' ? ReadReal(value + 1) : 2.0;
+      }
+      break;
+    case 'O':
+      if (value != nullptr) StoreText(outputFile, value, switchCharacter, letter);
+      break;
+    case 'P':
+      pauseAtEnd = on;
+      break;
+    case 'Q':
+      quality = value != nullptr ? ReadInteger(value) : 9;
+      break;
+    case 'R':
+      aaDepth = value != nullptr ? ReadInteger(value) : 3;
+      break;
+    case 'S':
+      SetRange(value, startColumn, startRow);
+      break;
+    case 'U':
+      if (value == nullptr || value[1] == '\0') break;
+      if (value[0] == 'V' && value[1] == 'B') vistaBuffer = 1;
+      if (value[0] == 'L' && value[1] == 'B') lightBuffer = 1;
+      if (value[0] == 'S' && value[1] == 'F') splitFinite = 1;
+      if (value[0] == 'S' && value[1] == 'I') splitAll = 1;
+      if (value[0] == 'B' && value[1] == 'Q') boundQuadrics = 1;
+      if (value[0] == 'P' && value[1] == 'V') preview = 1;
+      break;
+    case 'V':
+      verbose = on;
+      break;
+    case 'W':
+      width = value != nullptr ? ReadInteger(value) : 100;
+      startColumn = 1;
+      endColumn = width;
+      break;
+    case 'X':
+      allowAbort = on;
+      break;
+    default:
+      ReportError("Unknown PovRay option : %c%c", switchCharacter, letter == OptionUnknown ? rawOptionChar : letter);
+  }
+}
+
+void RenderOptions::ScanOptions() {
+  while (NextOption() != OptionEnd) HandleOption(switchChar, optionChar, optionValue);
+}
+
+void RenderOptions::ScanCommandLine(int count, char** vector) {
+  // The scanner counts arguments in 16 bits.
+  if (count > INT16_MAX) ReportError("Too many arguments (more than %d)", INT16_MAX - 1);
+  Init(count, vector, OptionString);
+  SetDefaults();
+  while (ArgIndex() < argc) {
+    ScanOptions();
+    if (ArgIndex() < argc) ReadArgumentFile(argv[ArgIndex()]);
+    SkipArgument();
+  }
+}
