@@ -1,0 +1,65 @@
+// Argument files: the options written in a file, word by word, handled where the file is named.
+#include <cstdint>
+#include <cstring>
+
+#include "driver/diagnostics.h"
+#include "platform/dosfile.h"
+#include "render/renderoptions.h"
+
+static constexpr unsigned char EndOfFileByte = 0x1A;  // Ctrl-Z
+
+// Reads a file through a buffer, one byte at a time; Ctrl-Z stands in for
+// every byte after the end of the file or a read error.
+class ByteReader {
+ public:
+  explicit ByteReader(int handle) : handle(handle) {}
+  unsigned char Next() {
+    if (position == filled) {
+      long count = DosRead(handle, buffer, sizeof buffer);
+      if (count <= 0) return EndOfFileByte;
+      filled = static_cast<size_t>(count);
+      position = 0;
+    }
+    return buffer[position++];
+  }
+
+ private:
+  int handle;
+  unsigned char buffer[4096];
+  size_t filled = 0;
+  size_t position = 0;
+};
+
+static bool IsSwitchCharacter(char c) { return c != '\0' && std::strchr(SwitchCharacters, c) != nullptr; }
+
+void RenderOptions::ReadArgumentFile(const char* path) {
+  int handle = DosOpen(path, DosOpenRead);
+  if (handle < 0) ReportError("Can not open argument file %s", path);
+
+  ByteReader reader(handle);
+  char word[PathTextSize] = {};
+  size_t length = 0;
+  for (;;) {
+    unsigned char byte = reader.Next();
+    if (static_cast<int8_t>(byte) <= 32) {
+      if (IsSwitchCharacter(word[0])) {
+        HandleOption(word[0], word[1], length > 2 ? word + 2 : nullptr);
+      }
+      std::memset(word, 0, sizeof word);
+      length = 0;
+      if (byte == EndOfFileByte) break;
+      continue;
+    }
+    if (length == PathTextSize - 1) {
+      // Too long for the word buffer: an option is refused, any other word is skipped anyway.
+      if (IsSwitchCharacter(word[0])) {
+        ReportError("Option %c%c in argument file %s is too long (more than %d characters)", word[0], word[1],
+                    path, PathTextSize - 1);
+      }
+      continue;
+    }
+    word[length++] = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : static_cast<char>(byte);
+  }
+
+  if (!DosClose(handle)) ReportError("Can not close file %s", path);
+}
