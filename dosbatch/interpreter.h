@@ -1,0 +1,13 @@
+// The batch language: ECHO, REM, labels, GOTO, IF, CALL and program lines.
+#pragma once
+
+#include <string>
+
+#include "dosbatch/screenrunner.h"
+
+// Runs a command line as the DOS command interpreter's /C does: a batch it
+// names runs in its place. Returns the exit code of the interpreter: the
+// ERRORLEVEL left by the last program run (0 when none ran), 130 when a
+// program was interrupted by SIGINT, which ends every batch, and 1 when the
+// command line itself names nothing that can be run.
+int RunCommandLine(const std::string& commandLine, CScreenRunner& runner);

@@ -1,0 +1,255 @@
+// Programs of a batch run with their output passed through and onto the text screen in "$.SCR".
+#include "dosbatch/screenrunner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+// The real terminal's mode while keys are forwarded, for the handlers that
+// give it back when a signal ends this process meanwhile.
+static struct termios savedTerminal;
+static const int RestoredSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+static void RestoreTerminalAndDie(int signalNumber) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+static void WriteAll(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+static bool SameScreen(const CTextScreen& a, const CTextScreen& b) {
+  for (int row = 0; row < ScreenRows; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) {
+      if (a.GetChar(row, column) != b.GetChar(row, column) ||
+          a.GetAttribute(row, column) != b.GetAttribute(row, column)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The process state is not kept with the screen, so the cursor goes to the
+// start of the row below the last row with text, as after output that ended
+// its last line; text on the bottom row leaves it behind that text.
+void CScreenRunner::Start() {
+  screen.Load(ScreenFileName);
+  screen.cursorRow = 0;
+  screen.cursorColumn = 0;
+  for (int row = ScreenRows - 1; row >= 0; --row) {
+    int end = ScreenColumns;
+    while (end > 0 && (screen.GetChar(row, end - 1) == ' ' || screen.GetChar(row, end - 1) == '\0')) --end;
+    if (end == 0) continue;
+    if (row < ScreenRows - 1) {
+      screen.cursorRow = row + 1;
+    } else {
+      screen.cursorRow = row;
+      screen.cursorColumn = end < ScreenColumns ? end : ScreenColumns - 1;
+    }
+    return;
+  }
+}
+
+void CScreenRunner::Finish() { screen.Save(ScreenFileName); }
+
+void CScreenRunner::Output(const std::string& text) {
+  fflush(stdout);
+  WriteAll(STDOUT_FILENO, text.data(), text.size());
+  screen.Write(text.data(), text.size());
+}
+
+static std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments, const char* shell) {
+  std::vector<char*> vector;
+  if (shell != nullptr) vector.push_back(const_cast<char*>(shell));
+  for (const std::string& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
+  vector.push_back(nullptr);
+  return vector;
+}
+
+// A script without a "#!" line is run by the shell, as the shells do.
+static int ExecProgram(const std::vector<std::string>& arguments) {
+  std::vector<char*> vector = ArgumentVector(arguments, nullptr);
+  execv(vector[0], vector.data());
+  if (errno == ENOEXEC) {
+    vector = ArgumentVector(arguments, "sh");
+    execv("/bin/sh", vector.data());
+    errno = ENOEXEC;
+  }
+  return errno;
+}
+
+static int StatusCode(int status) {
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Passes the program's output through until it ends (end of file on the
+// output, or the program gone and its output drained, so that a process it
+// left behind holding the output open does not keep the batch waiting), and
+// forwards keys to it when input is a terminal.
+static int Pump(pid_t pid, int outputFd, bool forwardInput, CScreenRunner& runner) {
+  char buffer[4096];
+  bool exited = false;
+  int status = 0;
+  bool inputOpen = forwardInput;
+  for (;;) {
+    struct pollfd fds[2] = {{outputFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    int ready = poll(fds, inputOpen ? 2 : 1, exited ? 0 : 100);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && inputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        WriteAll(outputFd, buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        inputOpen = false;
+      }
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      ssize_t n = read(outputFd, buffer, sizeof buffer);
+      if (n > 0) {
+        runner.Output(std::string(buffer, static_cast<size_t>(n)));
+        continue;
+      }
+      if (n == 0 || errno != EINTR) break;  // a pseudo-terminal ends with EIO
+    }
+    if (ready == 0) {
+      if (exited) break;
+      exited = waitpid(pid, &status, WNOHANG) == pid;
+    }
+  }
+  if (!exited) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return status;
+}
+
+ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
+  ProgramRunResult result;
+  bool onTerminal = isatty(STDIN_FILENO) != 0;
+  CTextScreen before = screen;
+  screen.Save(ScreenFileName);
+  fflush(stdout);
+
+  // The child reports a failed exec through a pipe closed by a good one.
+  int execFds[2];
+  int outputFd = -1;
+  int childOutputFd = -1;
+  if (pipe2(execFds, O_CLOEXEC) != 0) return result;
+  struct termios terminal;
+  if (onTerminal) {
+    struct winsize size {};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    bool haveMode = tcgetattr(STDIN_FILENO, &terminal) == 0;
+    if (openpty(&outputFd, &childOutputFd, nullptr, haveMode ? &terminal : nullptr, &size) != 0) {
+      onTerminal = false;
+    } else {
+      fcntl(outputFd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  if (!onTerminal) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      close(execFds[0]);
+      close(execFds[1]);
+      return result;
+    }
+    outputFd = fds[0];
+    childOutputFd = fds[1];
+  }
+
+  struct sigaction ignore {}, oldInterrupt {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &oldInterrupt);
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &oldInterrupt, nullptr);
+    if (onTerminal) {
+      setsid();
+      ioctl(childOutputFd, TIOCSCTTY, 0);
+      dup2(childOutputFd, STDIN_FILENO);
+    }
+    dup2(childOutputFd, STDOUT_FILENO);
+    dup2(childOutputFd, STDERR_FILENO);
+    if (childOutputFd > STDERR_FILENO) close(childOutputFd);
+    int error = ExecProgram(arguments);
+    WriteAll(execFds[1], reinterpret_cast<const char*>(&error), sizeof error);
+    _exit(127);
+  }
+  close(childOutputFd);
+  close(execFds[1]);
+  if (pid < 0) {
+    close(execFds[0]);
+    close(outputFd);
+    sigaction(SIGINT, &oldInterrupt, nullptr);
+    return result;
+  }
+  int error = 0;
+  ssize_t got;
+  while ((got = read(execFds[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(execFds[0]);
+  result.started = got == 0;
+
+  struct sigaction restore {}, oldRestore[3];
+  bool raw = onTerminal && result.started;
+  if (raw) {
+    savedTerminal = terminal;
+    restore.sa_handler = RestoreTerminalAndDie;
+    for (int i = 0; i < 3; ++i) sigaction(RestoredSignals[i], &restore, &oldRestore[i]);
+    struct termios rawMode = terminal;
+    cfmakeraw(&rawMode);
+    rawMode.c_oflag = terminal.c_oflag;  // the program's output keeps its line ends
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+  }
+  int status = Pump(pid, outputFd, raw, *this);
+  if (raw) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal);
+    for (int i = 0; i < 3; ++i) sigaction(RestoredSignals[i], &oldRestore[i], nullptr);
+  }
+  close(outputFd);
+  sigaction(SIGINT, &oldInterrupt, nullptr);
+  if (!result.started) return result;
+  result.exitCode = StatusCode(status);
+  result.interrupted = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+
+  // A program that rewrote "$.SCR" (the error-screen mapping) owns the
+  // screen: its rows replace what its own output put there, and the cursor
+  // stays where it was when the program started. A file left unchanged, or
+  // one that is no screen, leaves the screen as the output made it.
+  CTextScreen fromFile;
+  if (fromFile.Load(ScreenFileName) && !SameScreen(fromFile, before)) {
+    fromFile.cursorRow = before.cursorRow;
+    fromFile.cursorColumn = before.cursorColumn;
+    screen = fromFile;
+  }
+  return result;
+}
+
+// The program then writes to this process's own standard output, so none of
+// its output reaches the screen: a screen capture needs this interpreter as
+// its parent. The program exec'd here is normally Kalvane starting the next
+// pass, which hands over to this interpreter again.
+int CScreenRunner::Exec(const std::vector<std::string>& arguments) {
+  screen.Save(ScreenFileName);
+  fflush(stdout);
+  fflush(stderr);
+  return ExecProgram(arguments);
+}
