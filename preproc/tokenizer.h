@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int16_t ClassBlank = 1;
@@ -31,6 +32,14 @@ struct TokenizerState {
   int16_t Classify(char ch);  // updates parenDepth and inQuote
   int16_t AddChar(char ch);   // 0, or the class of the token now in completed
   const std::string& Finish();
+
+  // The token boundary rule of AddChar without collecting texts: 0 while ch
+  // extends the current token, else the class of the token it completes.
+  int16_t Advance(char ch);
+  void CheckBalanced() const;  // the end-of-text parenthesis check of Finish
 };
 
 void Tokenize(const std::string& text, std::vector<std::string>& tokens);
+
+// The same tokens as views into text, appended to tokens.
+void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens);
