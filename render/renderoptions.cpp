@@ -191,6 +191,7 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
       fileOutput = on;
       if (!on) break;
       fileType = value != nullptr ? value[0] : 'T';
+      // Another type letter is stored and passed on as it is; the name stays.
       if (std::strstr(outputFile, "DATA") != nullptr) {
         if (fileType == 'T') std::strcpy(outputFile, "DATA.TGA");
         if (fileType == 'D') std::strcpy(outputFile, "DATA.DIS");
