@@ -1,0 +1,187 @@
+// A file read and written line by line through one 1024-byte window.
+#include "textfile/textfile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "platform/dosfile.h"
+
+static constexpr unsigned char CarriageReturn = 13;
+static constexpr unsigned char LineFeed = 10;
+static constexpr unsigned char CtrlZ = 26;
+
+CTextFile::CTextFile() {}
+
+CTextFile::~CTextFile() {
+  if (IsOpen()) Close();
+  handle = -1;
+}
+
+bool CTextFile::Open(const std::string& path, int16_t mode) {
+  if (IsOpen()) Close();
+  if (mode == ModeRead || mode == ModeUpdate || mode == ModeCreate) {
+    handle = DosOpen(path, mode == ModeRead ? DosOpenRead : mode == ModeUpdate ? DosOpenReadWrite : DosOpenCreate);
+  }
+  if (handle != -1) {
+    long fileLength = DosFileLength(handle);
+    buffer = new (std::nothrow) unsigned char[TextFileBufferSize];
+    // Positions are 32-bit: a file they cannot address is not opened.
+    if (buffer == nullptr || fileLength < 0 || fileLength > INT32_MAX - TextFileBufferSize) {
+      delete[] buffer;
+      buffer = nullptr;
+      DosClose(handle);
+      handle = -1;
+      errno = fileLength > INT32_MAX - TextFileBufferSize ? EFBIG : ENOMEM;
+    } else {
+      length = static_cast<int32_t>(fileLength);
+      position = 0;
+      windowEnd = -1;
+      windowStart = -1;
+      dirty = 0;
+    }
+  }
+  atEnd = 0;
+  return IsOpen();
+}
+
+void CTextFile::Close() {
+  if (!IsOpen()) return;
+  Flush();
+  DosClose(handle);
+  handle = -1;
+  delete[] buffer;
+  buffer = nullptr;
+}
+
+bool CTextFile::LoadWindow() {
+  if (windowStart != -1 && windowEnd != -1 && windowStart <= position && position < windowEnd) return true;
+  if (!Flush()) return false;
+  // A position the file cannot have (negative, or a window past the 32-bit
+  // range) loads nothing.
+  if (position < 0 || position > INT32_MAX - TextFileBufferSize ||
+      DosSeek(handle, position, SEEK_SET) != position) {
+    windowStart = windowEnd = -1;
+    return false;
+  }
+  windowStart = position;
+  memset(buffer, 0, TextFileBufferSize);
+  long count = DosRead(handle, buffer, TextFileBufferSize);
+  if (count < 0) {
+    windowStart = windowEnd = -1;
+    return false;
+  }
+  windowEnd = windowStart + static_cast<int32_t>(count);
+  return true;
+}
+
+inline bool CTextFile::ReadByte(unsigned char& byte) {
+  atEnd = 1;
+  if (!LoadWindow() || windowEnd == windowStart) return false;
+  atEnd = 0;
+  byte = buffer[position - windowStart];
+  return true;
+}
+
+inline bool CTextFile::WriteByte(unsigned char byte) {
+  // A byte appended right behind the window joins it instead of forcing a reload.
+  if (windowStart != -1 && position == windowEnd && windowEnd - windowStart < TextFileBufferSize) {
+    windowEnd = position + 1;
+  }
+  if (!LoadWindow()) return false;
+  if (windowEnd < position + 1) windowEnd = position + 1;
+  if (length < windowEnd) length = windowEnd;
+  buffer[position - windowStart] = byte;
+  dirty = 1;
+  return true;
+}
+
+bool CTextFile::ReadBytes(void* destination, uint16_t count) {
+  unsigned char* bytes = static_cast<unsigned char*>(destination);
+  for (uint16_t i = 0; i < count; ++i) {
+    if (!ReadByte(bytes[i])) {
+      bytes[i] = CtrlZ;
+      return false;
+    }
+    ++position;
+  }
+  return true;
+}
+
+bool CTextFile::ReadLine(char* line, uint16_t size) {
+  if (size == 0) return false;  // no room even for the terminator
+  bool result = true;
+  uint16_t consumed = 0;
+  char* destination = line;
+  while (consumed < static_cast<uint16_t>(size - 1)) {
+    unsigned char byte = 0;
+    result = ReadByte(byte);
+    if (!result) break;
+    ++position;
+    if (byte == CarriageReturn || byte == CtrlZ) break;
+    if (byte == LineFeed) {
+      // The line feed of a CR LF pair is the first byte of the next line and
+      // is dropped; any other line feed ends its line.
+      if (consumed != 0) break;
+      int32_t after = position;
+      position = after - 2;
+      unsigned char before = 0;
+      bool pair = after >= 2 && ReadByte(before) && before == CarriageReturn;
+      position = after;
+      atEnd = 0;
+      if (!pair) break;
+    } else {
+      *destination++ = static_cast<char>(byte);
+    }
+    ++consumed;
+  }
+  *destination = '\0';
+  return result;
+}
+
+bool CTextFile::WriteBytes(const void* data, uint16_t count) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (uint16_t i = 0; i < count; ++i) {
+    if (!WriteByte(bytes[i])) return false;
+    ++position;
+  }
+  return true;
+}
+
+bool CTextFile::WriteString(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (!WriteByte(static_cast<unsigned char>(*c))) return false;
+    ++position;
+  }
+  return true;
+}
+
+bool CTextFile::WriteLine(const char* text) {
+  static const unsigned char lineEnd[2] = {CarriageReturn, LineFeed};
+  return WriteString(text) && WriteBytes(lineEnd, 2);
+}
+
+int32_t CTextFile::Seek(int32_t offset, int16_t origin) {
+  int64_t target = position;
+  if (origin == SeekFromStart) {
+    target = offset;
+  } else if (origin == SeekFromCurrent) {
+    target = static_cast<int64_t>(position) + offset;
+  } else if (origin == SeekFromEnd) {
+    target = static_cast<int64_t>(length) + offset;
+  }
+  position = static_cast<int32_t>(target);
+  return position;
+}
+
+bool CTextFile::Flush() {
+  if (!dirty) return true;
+  int32_t count = windowEnd - windowStart;
+  bool written = DosSeek(handle, windowStart, SEEK_SET) == windowStart &&
+                 DosWrite(handle, buffer, static_cast<unsigned long>(count)) == count;
+  dirty = 0;
+  return written;
+}

@@ -1,0 +1,270 @@
+// Tests of the buffered text file: line splitting, positions, the window, writing and its failures.
+#include "textfile/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/testsupport.h"
+
+namespace {
+
+struct Line {
+  std::string text;
+  bool result;
+  bool atEnd;
+  bool operator==(const Line&) const = default;
+};
+
+void PrintTo(const Line& line, std::ostream* out) {
+  *out << "{\"" << line.text << "\", " << line.result << ", " << line.atEnd << "}";
+}
+
+// Reads lines with the 512-byte buffer every caller uses, until AtEnd.
+std::vector<Line> ReadAll(const std::string& path) {
+  CTextFile file;
+  EXPECT_TRUE(file.Open(path, ModeRead));
+  std::vector<Line> lines;
+  char buffer[512];
+  for (int guard = 0; guard < 10000; ++guard) {
+    bool result = file.ReadLine(buffer, sizeof buffer);
+    lines.push_back({buffer, result, file.AtEnd()});
+    if (file.AtEnd()) break;
+  }
+  return lines;
+}
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+TEST(TextFileRead, LineEnds) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<Line> lines;
+  };
+  const std::string a600 = Repeat('a', 600);
+  const std::string b511 = Repeat('b', 511);
+  const std::vector<Case> cases = {
+      {"CR LF", "ab\r\ncd\r\n", {{"ab", true, false}, {"cd", true, false}, {"", false, true}}},
+      {"no final line end", "ab\r\ncd", {{"ab", true, false}, {"cd", false, true}}},
+      {"LF only", "ab\ncd\n", {{"ab", true, false}, {"cd", true, false}, {"", false, true}}},
+      {"LF only, empty line", "a\n\nb", {{"a", true, false}, {"", true, false}, {"b", false, true}}},
+      {"LF first in file", "\nab", {{"", true, false}, {"ab", false, true}}},
+      {"empty CR LF lines", "\r\n\r\n", {{"", true, false}, {"", true, false}, {"", false, true}}},
+      {"LF after a CR LF", "ab\r\n\ncd", {{"ab", true, false}, {"", true, false}, {"cd", false, true}}},
+      {"lone CR", "ab\rcd\r", {{"ab", true, false}, {"cd", true, false}, {"", false, true}}},
+      {"Ctrl-Z ends a line, not the file",
+       "ab\x1a"
+       "cd\r\n",
+       {{"ab", true, false}, {"cd", true, false}, {"", false, true}}},
+      {"empty file", "", {{"", false, true}}},
+      {"600 characters", a600 + "\r\nz", {{a600.substr(0, 511), true, false}, {a600.substr(511), true, false},
+                                          {"z", false, true}}},
+      {"511 characters, CR LF", b511 + "\r\nz", {{b511, true, false}, {"", true, false}, {"z", false, true}}},
+      {"511 characters, LF", b511 + "\nz", {{b511, true, false}, {"", true, false}, {"z", false, true}}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteFile(dir.File("in"), c.content);
+    EXPECT_EQ(ReadAll(dir.File("in")), c.lines) << c.name;
+  }
+}
+
+// A CR LF pair or an LF pair split by the window boundary: the line feed is the
+// first byte of the second window, and the byte before it lies in the first.
+TEST(TextFileRead, LineFeedAtWindowBoundary) {
+  const std::string a = Repeat('a', 500), b = Repeat('b', 500), c = Repeat('c', 19);
+  const std::string prefix = a + "\r\n" + b + "\r\n" + c;
+  ASSERT_EQ(prefix.size(), 1023u);
+  TempDir dir;
+  WriteFile(dir.File("crlf"), prefix + "\r\nnext\r\n");
+  EXPECT_EQ(ReadAll(dir.File("crlf")), (std::vector<Line>{{a, true, false}, {b, true, false}, {c, true, false},
+                                                            {"next", true, false}, {"", false, true}}));
+  WriteFile(dir.File("lf"), prefix + "\n\nnext\n");
+  EXPECT_EQ(ReadAll(dir.File("lf")), (std::vector<Line>{{a, true, false}, {b, true, false}, {c, true, false},
+                                                          {"", true, false}, {"next", true, false},
+                                                          {"", false, true}}));
+}
+
+TEST(TextFileRead, ReadBytesPastTheEndStoresCtrlZ) {
+  TempDir dir;
+  WriteFile(dir.File("in"), "ab");
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("in"), ModeRead));
+  unsigned char bytes[4] = {1, 1, 1, 1};
+  EXPECT_TRUE(file.ReadBytes(bytes, 0));
+  EXPECT_FALSE(file.ReadBytes(bytes, 4));
+  EXPECT_EQ(std::string(bytes, bytes + 4), std::string("ab\x1a\x01"));
+  EXPECT_TRUE(file.AtEnd());
+  EXPECT_EQ(file.Seek(0, SeekFromCurrent), 2);
+}
+
+// The reader notes the position after a line and comes back to it, as a loop
+// body is read again.
+TEST(TextFileSeek, ReturnToANotedLine) {
+  TempDir dir;
+  char buffer[512];
+  for (const std::string end : {"\r\n", "\n"}) {
+    WriteFile(dir.File("in"), "ab" + end + "cd" + end + "ef" + end);
+    CTextFile file;
+    ASSERT_TRUE(file.Open(dir.File("in"), ModeRead));
+    file.ReadLine(buffer, sizeof buffer);
+    int32_t noted = file.Seek(0, SeekFromCurrent);
+    // After a CR LF line the position is that of its LF; an LF alone is consumed.
+    EXPECT_EQ(noted, 3);
+    for (int turn = 0; turn < 2; ++turn) {
+      EXPECT_EQ(file.Seek(noted, SeekFromStart), noted);
+      EXPECT_TRUE(file.ReadLine(buffer, sizeof buffer));
+      EXPECT_STREQ(buffer, "cd");
+      EXPECT_TRUE(file.ReadLine(buffer, sizeof buffer));
+      EXPECT_STREQ(buffer, "ef");
+    }
+  }
+}
+
+TEST(TextFileSeek, WithinTheWindowTheFileIsNotReadAgain) {
+  TempDir dir;
+  WriteFile(dir.File("in"), "old\r\nline\r\n");
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("in"), ModeRead));
+  char buffer[512];
+  file.ReadLine(buffer, sizeof buffer);
+  WriteFile(dir.File("in"), "new\r\nline\r\n");
+  file.Seek(0, SeekFromStart);
+  file.ReadLine(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "old");
+}
+
+TEST(TextFileSeek, Origins) {
+  TempDir dir;
+  WriteFile(dir.File("in"), "0123456789");
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("in"), ModeRead));
+  EXPECT_EQ(file.Seek(4, SeekFromStart), 4);
+  EXPECT_EQ(file.Seek(3, SeekFromCurrent), 7);
+  EXPECT_EQ(file.Seek(-2, SeekFromEnd), 8);
+  EXPECT_EQ(file.Seek(5, 3), 8);
+  char buffer[512];
+  EXPECT_FALSE(file.ReadLine(buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "89");
+  // A position before the start reads nothing and does not crash.
+  file.Seek(-5, SeekFromStart);
+  EXPECT_FALSE(file.ReadLine(buffer, sizeof buffer));
+  EXPECT_TRUE(file.AtEnd());
+}
+
+TEST(TextFileWrite, ManyWindowsOfLinesRoundTrip) {
+  TempDir dir;
+  std::string expected;
+  {
+    CTextFile file;
+    ASSERT_TRUE(file.Open(dir.File("out"), ModeCreate));
+    for (int i = 0; i < 400; ++i) {
+      std::string text = "line " + std::to_string(i) + " " + Repeat('x', static_cast<size_t>(i % 37));
+      ASSERT_TRUE(file.WriteLine(text.c_str()));
+      expected += text + "\r\n";
+    }
+    EXPECT_TRUE(file.WriteLine(""));
+    EXPECT_TRUE(file.WriteString(""));
+    expected += "\r\n";
+    EXPECT_EQ(file.Seek(0, SeekFromEnd), static_cast<int32_t>(expected.size()));
+    file.Close();
+  }
+  ASSERT_GT(expected.size(), 8u * TextFileBufferSize);
+  EXPECT_EQ(ReadFile(dir.File("out")), expected);
+  std::vector<Line> lines = ReadAll(dir.File("out"));
+  ASSERT_EQ(lines.size(), 402u);
+  EXPECT_EQ(lines[399], (Line{"line 399 " + Repeat('x', 399 % 37), true, false}));
+  EXPECT_EQ(lines[400], (Line{"", true, false}));
+}
+
+// Overwriting behind the window (after it moved on) and inside it, then
+// reading the result through the same object.
+TEST(TextFileWrite, SeekBackAndOverwrite) {
+  TempDir dir;
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("out"), ModeCreate));
+  std::string expected = Repeat('.', 3000);
+  ASSERT_TRUE(file.WriteString(expected.c_str()));
+  file.Seek(10, SeekFromStart);
+  ASSERT_TRUE(file.WriteString("OUT"));
+  file.Seek(2990, SeekFromStart);
+  ASSERT_TRUE(file.WriteString("IN"));
+  file.Seek(2999, SeekFromStart);
+  ASSERT_TRUE(file.WriteString("END"));
+  expected.replace(10, 3, "OUT");
+  expected.replace(2990, 2, "IN");
+  expected.replace(2999, 1, "END");
+  EXPECT_EQ(file.Seek(0, SeekFromEnd), 3002);
+  file.Seek(8, SeekFromStart);
+  char buffer[512];
+  file.ReadLine(buffer, 6);
+  EXPECT_STREQ(buffer, "..OUT");
+  file.Close();
+  EXPECT_EQ(ReadFile(dir.File("out")), expected);
+}
+
+TEST(TextFileWrite, UpdateKeepsTheRestOfTheFile) {
+  TempDir dir;
+  WriteFile(dir.File("f"), "abc\r\ndef\r\n");
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("f"), ModeUpdate));
+  file.Seek(5, SeekFromStart);
+  ASSERT_TRUE(file.WriteString("XY"));
+  file.Seek(0, SeekFromEnd);
+  ASSERT_TRUE(file.WriteLine("g"));
+  file.Close();
+  EXPECT_EQ(ReadFile(dir.File("f")), "abc\r\nXYf\r\ng\r\n");
+}
+
+TEST(TextFileOpen, CreateTruncatesAndMissingFilesFail) {
+  TempDir dir;
+  WriteFile(dir.File("old"), "old content\r\n");
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("old"), ModeCreate));
+  EXPECT_EQ(file.Seek(0, SeekFromEnd), 0);
+  file.Close();
+  EXPECT_EQ(ReadFile(dir.File("old")), "");
+
+  for (int16_t mode : {ModeRead, ModeUpdate}) {
+    EXPECT_FALSE(file.Open(dir.File("missing"), mode));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.AtEnd());
+  }
+  EXPECT_FALSE(file.Open(dir.File("old"), 3));
+  EXPECT_FALSE(file.Open(dir.Path(), ModeRead));
+  EXPECT_FALSE(FileExists(dir.File("missing")));
+}
+
+TEST(TextFileOpen, OpeningAgainClosesAndFlushesTheFirstFile) {
+  TempDir dir;
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("a"), ModeCreate));
+  ASSERT_TRUE(file.WriteLine("first"));
+  ASSERT_TRUE(file.Open(dir.File("b"), ModeCreate));
+  EXPECT_EQ(ReadFile(dir.File("a")), "first\r\n");
+}
+
+// A file that takes no writes (opened read only): the window takes the first
+// bytes, the flush that empties it fails, and so does the write that needs a
+// fresh window. What was written in the window is lost, not retried.
+TEST(TextFileWrite, FailuresReachTheCaller) {
+  TempDir dir;
+  WriteFile(dir.File("f"), "content");
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("f"), ModeRead));
+  EXPECT_TRUE(file.WriteLine("fits the window"));
+  EXPECT_FALSE(file.Flush());
+  EXPECT_TRUE(file.Flush());
+
+  file.Seek(0, SeekFromStart);
+  const std::string text = Repeat('x', 100);
+  int written = 0;
+  while (written < 20 && file.WriteLine(text.c_str())) ++written;
+  EXPECT_EQ(written, 10);
+  file.Close();
+  EXPECT_EQ(ReadFile(dir.File("f")), "content");
+}
+
+}  // namespace
