@@ -1,0 +1,170 @@
+// The POV-Ray option file "$.DEF", the driver batch "$.BAT", and the hand-over to the batch.
+#include "render/renderfiles.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "platform/dosfile.h"
+#include "platform/terminal.h"
+#include "render/pathparts.h"
+#include "textfile/textfile.h"
+
+static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+static std::string Format(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list copy;
+  va_copy(copy, arguments);
+  int size = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0) vsnprintf(text.data(), text.size() + 1, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+// One line of an output file; a write that fails (a full disk) ends the program.
+static void PutLine(CTextFile& file, const char* name, const std::string& text) {
+  if (!file.WriteLine(text.c_str())) ReportError("Can not write to <%s>", name);
+}
+
+// The program's own drive and directory with the name POVRAY, each part that the location gives
+// taking the place of the program's. Without a location, a POVRAY beside the program that does not
+// exist leaves the bare name for the command interpreter to look for.
+static std::string PovrayPath(const std::string& programPath, const std::string& location) {
+  PathParts parts = SplitPath(programPath);
+  parts.baseName = "POVRAY";
+  if (!location.empty()) {
+    PathParts given = SplitPath(location);
+    if (!given.drive.empty()) parts.drive = given.drive;
+    if (!given.directory.empty()) parts.directory = given.directory;
+    if (!given.baseName.empty()) parts.baseName = given.baseName;
+    if (!given.extension.empty()) parts.extension = given.extension;
+  }
+  std::string path = JoinPath(parts);
+  if (location.empty() && !DosExists(path)) {
+    parts.drive.clear();
+    parts.directory.clear();
+    path = JoinPath(parts);
+  }
+  return path;
+}
+
+static void WriteBatchLines(CTextFile& file, const std::string& programPath, const std::string& location,
+                            uint8_t loopContinue, const std::string& loopVariable, int16_t loopValue,
+                            const std::string& condition, const std::string& variableFile,
+                            const RenderOptions& options) {
+  const char* program = programPath.c_str();
+  PutLine(file, BatchFileName, "@echo off");
+  PutLine(file, BatchFileName, Format("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName));
+  PutLine(file, BatchFileName, "if ERRORLEVEL 75 GOTO LEVEL_75");
+  PutLine(file, BatchFileName, "if ERRORLEVEL 3 GOTO LEVEL_3");
+  PutLine(file, BatchFileName, "if ERRORLEVEL 2 GOTO STOP");
+  PutLine(file, BatchFileName, Format("if ERRORLEVEL 1 %s *", program));
+  PutLine(file, BatchFileName, ":LEVEL_75");
+  if (loopContinue) {
+    PutLine(file, BatchFileName,
+            Format("if ERRORLEVEL 0 %s %s -%c%s /%c%s /%c\"%s\" /%c%s /%c%s /%c%s=%d", program, OptionFileName, 'I',
+                   options.inputFile, 'N', location.c_str(), 'L', condition.c_str(), 'I', variableFile.c_str(),
+                   'O', variableFile.c_str(), 'V', loopVariable.c_str(), loopValue + 1));
+  }
+  PutLine(file, BatchFileName, ":LEVEL_3");
+  PutLine(file, BatchFileName, ":STOP");
+}
+
+static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
+  auto put = [&file](const std::string& text) { PutLine(file, OptionFileName, text); };
+  auto sign = [](uint8_t flag) { return flag ? '+' : '-'; };
+
+  put(o.displayOn ? Format("+%c%c%c", 'D', o.displayType, o.displayPalette) : Format("-%c", 'D'));
+  put(Format("%c%c", sign(o.verbose), 'V'));
+  put(Format("%c%c", sign(o.pauseAtEnd), 'P'));
+  put(Format("%c%c", sign(o.allowAbort), 'X'));
+  put(o.fileOutput ? Format("+%c%c", 'F', o.fileType) : Format("-%c", 'F'));
+  put(Format("%c%c", sign(o.continueTrace), 'C'));
+  put(Format("-%c%d", 'Q', o.quality));
+  put(o.antialias ? Format("+%c%1.3f", 'A', o.aaThreshold) : Format("-%c", 'A'));
+  if (o.bufferSize > 4) put(Format("-%c%d", 'B', o.bufferSize));
+  if (o.antialias) put(o.jitter ? Format("+%c%1.3f", 'J', o.jitterScale) : Format("-%c", 'J'));
+  put(Format("-%c%1.3f", 'K', o.clockValue));
+  put(o.boundingSlabs ? Format("+%cB%d", 'M', o.boundingThreshold) : Format("-%cB", 'M'));
+  if (o.maxSymbols > 1000) put(Format("-%cS%d", 'M', o.maxSymbols));
+  put(Format("-%cV%1.1f", 'M', o.languageVersion));
+  if (o.antialias) put(Format("-%c%d", 'R', o.aaDepth));
+  put(Format("-%c%d", 'W', o.width));
+  put(Format("-%c%d", 'H', o.height));
+  put(Format("-%cR%d", 'S', o.startRow));
+  put(Format("-%cR%d", 'E', o.endRow));
+  put(Format("-%cC%d", 'S', o.startColumn));
+  put(Format("-%cC%d", 'E', o.endColumn));
+  put(Format("-%c%s", 'I', ScenePovName));
+  put(Format("-%c%s", 'O', o.outputFile));
+  for (const auto& path : o.libraryPaths) {
+    if (path[0] != '\0') put(Format("-%c%s", 'L', path));
+  }
+  if (o.vistaBuffer) put(Format("+%cVB", 'U'));
+  if (o.lightBuffer) put(Format("+%cLB", 'U'));
+  if (o.splitFinite) put(Format("+%cSF", 'U'));
+  if (o.splitAll) put(Format("+%cSI", 'U'));
+  if (o.boundQuadrics) put(Format("+%cBQ", 'U'));
+  if (o.preview) put(Format("+%cPV", 'U'));
+}
+
+// Writes what the window still holds; a failed flush is a failed write.
+static void CloseOutput(CTextFile& file, const char* name) {
+  if (!file.Flush()) ReportError("Can not write to <%s>", name);
+  file.Close();
+}
+
+void WriteRenderFiles(const std::string& programPath, const std::string& location, uint8_t loopContinue,
+                      const std::string& loopVariable, int16_t loopValue, const std::string& condition,
+                      const std::string& variableFile, const RenderOptions& options) {
+  CTextFile batch;
+  CTextFile optionFile;
+  if (!batch.Open(BatchFileName, ModeCreate)) ReportError("Can not create file %s", BatchFileName);
+  if (!optionFile.Open(OptionFileName, ModeCreate)) ReportError("Can not create file %s", OptionFileName);
+  WriteBatchLines(batch, programPath, location, loopContinue, loopVariable, loopValue, condition, variableFile,
+                  options);
+  WriteOptionLines(optionFile, options);
+  CloseOutput(batch, BatchFileName);
+  CloseOutput(optionFile, OptionFileName);
+}
+
+// The folder of the running program, from the link the kernel keeps for it; empty when unknown.
+static std::string OwnDirectory() {
+  char path[PATH_MAX];
+  ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (size <= 0) return "";
+  std::string text(path, static_cast<size_t>(size));
+  size_t slash = text.rfind('/');
+  return slash == std::string::npos ? "" : text.substr(0, slash + 1);
+}
+
+void RunBatchFile(const std::string& name) {
+  // An exec runs no exit handlers: everything buffered goes out now, and the
+  // terminal is handed over in its normal mode.
+  fflush(nullptr);
+  TerminalRestore();
+  const char* comspec = getenv("COMSPEC");
+  if (comspec != nullptr && comspec[0] != '\0') {
+    std::string interpreter = ResolveDosPath(comspec);
+    execl(interpreter.c_str(), comspec, "/C", name.c_str(), static_cast<char*>(nullptr));
+  } else {
+    std::string directory = OwnDirectory();
+    if (!directory.empty()) {
+      std::string beside = directory + "dosbatch";
+      execl(beside.c_str(), beside.c_str(), "/C", name.c_str(), static_cast<char*>(nullptr));
+    }
+    execlp("dosbatch", "dosbatch", "/C", name.c_str(), static_cast<char*>(nullptr));
+  }
+  int error = errno;
+  ReportError("Can not shell to %s: error %d", name.c_str(), error);
+}
