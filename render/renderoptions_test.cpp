@@ -187,6 +187,7 @@ TEST(RenderOptions, RefusedOptionsEndTheProgram) {
       {{"+?"}, "Unknown PovRay option : +?"},
       {{"/Q"}, "Unknown Kalvane option : /Q"},
       {{"/X"}, "Unknown Kalvane option : /X"},
+      {{"/t"}, "Unknown Kalvane option : /T"},
       {{"/I"}, "PARAM /I: must have a string name"},
       {{"/O", "-A"}, "PARAM /O: must have a string name"},
       {{"+O" + tooLong}, "Value of option +O is too long (more than 259 characters)"},
