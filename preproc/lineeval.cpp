@@ -1,0 +1,189 @@
+// Line evaluation: grouping into expressions, substitution of variables, assignments, the rebuilt line.
+#include "preproc/lineeval.h"
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "expr/evaluator.h"
+#include "preproc/include.h"
+#include "preproc/tokenizer.h"
+
+namespace {
+
+// Buffers of one evaluation. They keep their capacity from line to line, so a
+// line costs no allocations once the buffers have grown. An include inside a
+// line evaluates the included file's lines while the including line is still
+// being worked on, so every nesting level has its own set.
+struct Scratch {
+  std::string line;  // the text being evaluated; the tokens look into it
+  std::vector<std::string_view> tokens;
+  std::vector<std::string_view> group;
+  std::string expression;
+  std::string assignPrefix;
+};
+
+std::vector<std::unique_ptr<Scratch>> scratchLevels;
+size_t scratchDepth = 0;
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    if (scratchDepth == scratchLevels.size()) scratchLevels.push_back(std::make_unique<Scratch>());
+    scratch = scratchLevels[scratchDepth++].get();
+  }
+  ~ScratchLease() { --scratchDepth; }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& operator*() const { return *scratch; }
+
+ private:
+  Scratch* scratch;
+};
+
+// The first character of an empty token counts as NUL.
+char FirstCharacter(std::string_view token) { return token.empty() ? '\0' : token.front(); }
+
+// Evaluates one group and appends its replacement to out: the assignment as it
+// stood, the value, each followed by a blank; or, when the group is no
+// expression, its tokens each followed by a blank.
+bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, double* place, bool include,
+                   Scratch& scratch) {
+  TokenizerState classifier;
+  std::string_view current, previous1, previous2;
+  int16_t class0 = 0, class1 = 0, class2 = 0;
+  std::string& expression = scratch.expression;
+  std::string& assignPrefix = scratch.assignPrefix;
+  expression.clear();
+  assignPrefix.clear();
+  std::string_view assignedName;
+
+  for (std::string_view token : group) {
+    previous2 = previous1;
+    previous1 = current;
+    current = token;
+
+    if (include && token.size() > 2 && token.front() == '"' && token.back() == '"' &&
+        IncludeLineRange(std::string(token.substr(1, token.size() - 2)))) {
+      assignPrefix.clear();
+      expression.clear();
+      continue;
+    }
+
+    class2 = class1;
+    class1 = class0;
+    class0 = classifier.Classify(FirstCharacter(token));
+
+    if (class1 == ClassAssign && class2 == ClassWord) {
+      if (class0 == ClassOperator || class0 == ClassParenthesis || class0 == ClassWord) {
+        if (!assignedName.empty()) ReportError("Alloc twice for EQUAL");
+        assignedName = previous2;
+        expression.clear();
+      }
+      assignPrefix.assign(previous2);
+      assignPrefix.append(previous1);
+    }
+
+    if (const CVariable* variable = theVariables.FindVariable(token)) {
+      expression += '(';
+      expression += FormatNumber(variable->GetValue());
+      expression += ')';
+    } else {
+      expression.append(token);
+    }
+  }
+
+  if (!expression.empty()) {
+    double value = 0.0;
+    if (EvaluateExpression(expression, value) == StatusOk) {
+      if (!assignedName.empty()) {
+        if (CVariable* variable = theVariables.FindVariable(assignedName)) {
+          variable->SetValue(value);
+        } else {
+          theVariables.AddVariable(std::string(assignedName), value);
+        }
+      }
+      if (place != nullptr) *place = value;
+      out += assignPrefix;
+      out += ' ';
+      out += FormatNumber(value);
+      out += ' ';
+      return true;
+    }
+  }
+
+  for (std::string_view token : group) {
+    out.append(token);
+    out += ' ';
+  }
+  return false;
+}
+
+bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, double* place, bool include,
+                   Scratch& scratch) {
+  text.clear();
+  int goodCount = 0;
+  bool afterWord = false;
+  int16_t currentClass = 0, previousClass = 0;
+  TokenizerState classifier;
+  std::vector<std::string_view>& group = scratch.group;
+  group.clear();
+
+  auto flush = [&] {
+    if (group.empty()) return;
+    if (EvaluateGroup(group, text, place, include, scratch)) ++goodCount;
+    group.clear();
+  };
+
+  for (std::string_view token : tokens) {
+    previousClass = currentClass;
+    currentClass = classifier.Classify(FirstCharacter(token));
+    switch (currentClass) {
+      case ClassBlank:
+        if (previousClass == ClassWord) afterWord = true;
+        break;
+      case ClassSeparator:
+      case ClassOther:
+        flush();
+        afterWord = false;
+        text.append(token);
+        break;
+      default:
+        if (afterWord && currentClass == ClassWord && !group.empty()) flush();
+        group.push_back(token);
+        afterWord = false;
+        break;
+    }
+  }
+  flush();
+  return goodCount == 1;
+}
+
+}  // namespace
+
+bool EvaluateLine(std::string& text, double* value, bool include) {
+  if (text.empty()) return false;
+  ScratchLease lease;
+  Scratch& scratch = *lease;
+  scratch.line = text;
+  scratch.tokens.clear();
+  TokenizeViews(scratch.line, scratch.tokens);
+  return EvaluateViews(scratch.tokens, text, value, include, scratch);
+}
+
+bool EvaluateTokens(const std::vector<std::string>& tokens, std::string& text, double* value, bool include) {
+  ScratchLease lease;
+  Scratch& scratch = *lease;
+  scratch.tokens.assign(tokens.begin(), tokens.end());
+  return EvaluateViews(scratch.tokens, text, value, include, scratch);
+}
+
+bool EvaluateTokenGroup(const std::vector<std::string>& group, std::string& piece, double* value, bool include) {
+  ScratchLease lease;
+  Scratch& scratch = *lease;
+  scratch.group.assign(group.begin(), group.end());
+  piece.clear();
+  return EvaluateGroup(scratch.group, piece, value, include, scratch);
+}

@@ -1,0 +1,185 @@
+// Tests of line evaluation: grouping, substitution, assignments, the rebuilt text and includes.
+#include "preproc/lineeval.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "preproc/tokenizer.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+class LineEval : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    theVariables.Reset();
+    theVariables.AddVariable("r", 1.5);
+  }
+  void TearDown() override { theVariables.Reset(); }
+};
+
+std::optional<double> ValueOf(const char* name) {
+  const CVariable* variable = theVariables.FindVariable(name);
+  if (variable == nullptr) return std::nullopt;
+  return variable->GetValue();
+}
+
+struct LineCase {
+  std::string line;
+  std::string rebuilt;
+  bool result;
+  std::optional<double> value;  // none: the place keeps its old content
+};
+
+TEST_F(LineEval, RebuildsLinesAndReportsOneEvaluatedGroup) {
+  theVariables.AddVariable("third", 1.0 / 3.0);
+  theVariables.AddVariable("two", 2);
+  const double untouched = -123.0;
+  const LineCase cases[] = {
+      {"1+2", " 3 ", true, 3},
+      {"sphere {<0, 1, 2>, r*2 }", "sphere {< 0 , 1 , 2 >, 3 }", false, 3},
+      {"box", "box ", false, std::nullopt},
+      {"   \t ", "", false, std::nullopt},
+      {"", "", false, std::nullopt},
+      {"1 2", " 1  2 ", false, 2},  // two groups: the place holds the second
+      {"color red 1", "color red  1 ", true, 1},
+      {"a;b", "a ;b ", false, std::nullopt},
+      {"<1,2>,<3>", "< 1 , 2 >,< 3 >", false, 3},
+      // Variables are replaced by their value text before evaluation.
+      {"third*3", " 0.9999999999 ", true, 0.9999999999},
+      {"(r==1.5)", " 1 ", true, 1},
+      {"max(r, 2)", " 2 ", true, 2},
+      // A group that does not evaluate gives back its tokens, names unchanged.
+      {"r + q", "r + q ", false, std::nullopt},
+      {"(q)", "( q ) ", false, std::nullopt},
+      // Two words apart form two groups even when one holds operators.
+      {"rotate r*2 translate two", "rotate  3 translate  2 ", false, 2},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.line;
+    double value = untouched;
+    EXPECT_EQ(EvaluateLine(text, &value, false), c.result) << c.line;
+    EXPECT_EQ(text, c.rebuilt) << c.line;
+    EXPECT_DOUBLE_EQ(value, c.value.value_or(untouched)) << c.line;
+  }
+  EXPECT_EQ(theVariables.Size(), 6u);  // nothing was created
+}
+
+TEST_F(LineEval, AssignsAtTheTopLevel) {
+  struct AssignCase {
+    std::string line;
+    std::string rebuilt;
+    bool result;
+    const char* name;
+    std::optional<double> value;  // of the variable afterwards; none: it does not exist
+  };
+  const AssignCase cases[] = {
+      {"#declare Radius = 2*Pi", "#declare Radius= 6.2831854 ", true, "Radius", 6.2831854},
+      {"x = 5", "x= 5 ", true, "x", 5},
+      {"x == 7", "x== 7 ", true, "x", 7},  // "==" at the top level assigns
+      {"x=-x", "x= -7 ", true, "x", -7},    // the old value is used on the right
+      {"(x==5)", " 0 ", true, "x", -7},     // inside parentheses it compares
+      {"r = r*2, s = 1", "r= 3 ,s= 1 ", false, "r", 3},
+      {"y = q", "y = q ", false, "y", std::nullopt},  // no value, no variable
+      {"y =", "y = ", false, "y", std::nullopt},
+      // The prefix is kept even when the equals sign is not followed by an expression.
+      {"x = = 5", "x= 0 ", true, "x", -7},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.line;
+    double value = 0;
+    EXPECT_EQ(EvaluateLine(text, &value, false), c.result) << c.line;
+    EXPECT_EQ(text, c.rebuilt) << c.line;
+    EXPECT_EQ(ValueOf(c.name), c.value) << c.line;
+  }
+  EXPECT_EQ(ValueOf("s"), 1.0);
+  // Assignments never create a second variable of a name.
+  EXPECT_EQ(theVariables.Size(), 7u);
+}
+
+TEST_F(LineEval, AssignmentAfterKillCreatesTheVariableAtTheEnd) {
+  ASSERT_TRUE(theVariables.KillVariable("Pi"));
+  std::string text = "Pi = 3";
+  EXPECT_TRUE(EvaluateLine(text, nullptr, false));
+  std::vector<std::string> names;
+  for (const auto& variable : theVariables) names.push_back(variable->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ln10", "R2D2", "r", "Pi"}));
+  EXPECT_EQ(ValueOf("Pi"), 3.0);
+}
+
+TEST_F(LineEval, ChainedAssignmentIsFatal) {
+  ChildResult result = RunInChild([] {
+    std::string text = "a = b = 3";
+    EvaluateLine(text, nullptr, false);
+  });
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "\n\nAlloc twice for EQUAL\n\n");
+
+  result = RunInChild([] {
+    std::string text = "(a b)";  // the second group starts inside the parentheses
+    EvaluateLine(text, nullptr, false);
+  });
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "\n\nSyntax Error in nested parenthesis\n\n");
+}
+
+TEST_F(LineEval, TokenAndGroupEntriesMatchTheLine) {
+  std::vector<std::string> tokens;
+  Tokenize("#declare Radius = 2*Pi", tokens);
+  std::string text = "left over";
+  EXPECT_TRUE(EvaluateTokens(tokens, text, nullptr, false));
+  EXPECT_EQ(text, "#declare Radius= 6.2831854 ");
+
+  std::string piece = "left over";
+  double value = 0;
+  EXPECT_TRUE(EvaluateTokenGroup({"z", "=", "r", "*", "4"}, piece, &value, false));
+  EXPECT_EQ(piece, "z= 6 ");
+  EXPECT_EQ(value, 6);
+  EXPECT_FALSE(EvaluateTokenGroup({"box"}, piece, nullptr, false));
+  EXPECT_EQ(piece, "box ");
+}
+
+TEST_F(LineEval, QuotedTokensAreIncludedOnlyWithTheFlag) {
+  TempDir dir;
+  // The included line is evaluated while the including line is still being worked on.
+  WriteFile(dir.File("inc.txt"), "y = 2*3 + 1\r\nbox { <y, y*2, 3> }\r\n");
+  ChildResult result = RunInChild(
+      [] {
+        if (!sceneOutput.Open("$.POV", ModeCreate)) return;
+        struct Case {
+          std::string line;
+          bool include;
+        };
+        const Case cases[] = {
+            {"#include \"inc.txt\"", true},
+            {"#include \"inc.txt\"+r", true},  // the include leaves the rest of the group
+            {"#include \"inc.txt\"", false},
+            {"#include \"\"", true},  // two quotes only name no file
+        };
+        for (const auto& c : cases) {
+          std::string text = c.line;
+          bool good = EvaluateLine(text, nullptr, c.include);
+          printf("[%s] %d\n", text.c_str(), good);
+        }
+        printf("y=%s\n", FormatNumber(theVariables.FindVariable("y")->GetValue()).c_str());
+        sceneOutput.Close();
+      },
+      dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output,
+            "\nParsing inc.txt...[#include \"inc.txt\" ] 0\n"
+            "\nParsing inc.txt...[#include  1.5 ] 1\n"
+            "[#include \"inc.txt\" ] 0\n"
+            "[#include \"\" ] 0\n"
+            "y=7\n");
+  const std::string scene = ReadFile(dir.File("$.POV"));
+  EXPECT_NE(scene.find("\tbox {< 7 , 14 , 3 >}\r\n"), std::string::npos) << scene;
+}
+
+}  // namespace
