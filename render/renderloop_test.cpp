@@ -1,0 +1,135 @@
+// End-to-end tests of render loops: kalvane hands over to dosbatch, which runs a stand-in POV-Ray and
+// starts the next pass or the error-screen mapping as "$.BAT" says.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "testsupport/testsupport.h"
+
+namespace {
+
+// Counts its runs in "passes", keeps each pass's "$.POV" and "$.DEF", writes the image file that -O
+// names, prints "message.<n>" to standard error when there is one, and ends with the level on line <n>
+// of "levels" (0 when there is none).
+const char* const StandInPovray = R"(#!/bin/sh
+n=$(cat passes 2>/dev/null || echo 0)
+n=$((n + 1))
+echo $n > passes
+echo "$*" >> arguments
+cp '$.POV' "pov.$n"
+cp '$.DEF' "def.$n"
+out=$(tr -d '\r' < '$.DEF' | sed -n 's/^-O//p')
+echo "image of pass $n" > "$out"
+[ -f "message.$n" ] && cat "message.$n" >&2
+level=$(sed -n "${n}p" levels 2>/dev/null)
+exit ${level:-0}
+)";
+
+class RenderLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string bin = dir.File("bin");
+    mkdir(bin.c_str(), 0755);
+    WriteFile(bin + "/povray", StandInPovray);
+    chmod((bin + "/povray").c_str(), 0755);
+  }
+
+  ChildResult Kalvane(std::vector<std::string> arguments) {
+    ProgramRun run;
+    run.arguments = {KalvanePath()};
+    run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+    run.dir = dir.Path();
+    const char* path = getenv("PATH");
+    run.environment = {{"PATH", dir.File("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin")}, {"COMSPEC", ""}};
+    return RunProgram(run);
+  }
+
+  std::string Passes() { return ReadFile(dir.File("passes")); }
+
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(RenderLoop, PassesRunUntilTheConditionHoldsCarryingVariablesAndNumberingTheImage) {
+  WriteFile(dir.File("scene.pov"),
+            "#if (_loop==0)\n"
+            "#eval total = 100\n"
+            "#endif\n"
+            "#eval total = total + _loop\n"
+            "#eval _ext = _loop\n"
+            "#eval clock = _loop / 2\n"
+            "sphere { 0, total }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "/L(_loop>=2)"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "3\n") << result.output;
+  EXPECT_EQ(ReadFile(dir.File("arguments")), "$.DEF\n$.DEF\n$.DEF\n");
+  const char* totals[] = {"100", "101", "103"};
+  const char* images[] = {"DATA.000", "DATA.001", "DATA.002"};
+  const char* clocks[] = {"-K0.000\r\n", "-K0.500\r\n", "-K1.000\r\n"};
+  for (int pass = 0; pass < 3; ++pass) {
+    std::string suffix = "." + std::to_string(pass + 1);
+    std::string pov = ReadFile(dir.File("pov" + suffix));
+    EXPECT_NE(pov.find("/*SCENE.POV:7*/\t"), std::string::npos) << pov;
+    EXPECT_NE(pov.find(totals[pass]), std::string::npos) << "pass " << pass << ": " << pov;
+    std::string def = ReadFile(dir.File("def" + suffix));
+    EXPECT_NE(def.find(std::string("\r\n-O") + images[pass] + "\r\n"), std::string::npos) << def;
+    EXPECT_NE(def.find(clocks[pass]), std::string::npos) << def;
+    EXPECT_EQ(ReadFile(dir.File(images[pass])), "image of pass " + std::to_string(pass + 1) + "\n");
+  }
+  std::string variables = ReadFile(dir.File("$.VAR"));
+  EXPECT_NE(variables.find("\r\n_loop=2\r\n"), std::string::npos) << variables;
+  EXPECT_NE(variables.find("\r\ntotal=103\r\n"), std::string::npos) << variables;
+  EXPECT_EQ(ReadFile(dir.File("$.BAT")).find("if ERRORLEVEL 0"), std::string::npos) << "the last pass has no loop line";
+}
+
+TEST_F(RenderLoop, BreakEndsALoopWithoutCondition) {
+  WriteFile(dir.File("scene.pov"),
+            "#if (_loop==1)\n"
+            "#eval _break = 1\n"
+            "#endif\n"
+            "box { 0, 1 }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "/L"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "2\n") << result.output;
+}
+
+TEST_F(RenderLoop, ErrorLevelOneMapsTheScreenAndGoesOnLevelTwoStops) {
+  WriteFile(dir.File("scene.pov"), "box { 0, 1 }\nbad { thing }\n");
+  WriteFile(dir.File("message.1"), "File '$.POV' line 2: Parse Error: No bad here\n");
+  WriteFile(dir.File("message.2"), "File '$.POV' line 2: Parse Error: Stopped\n");
+  WriteFile(dir.File("levels"), "1\n2\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "/L(_loop>=5)"});
+  EXPECT_EQ(result.exitCode, 2) << result.output;
+  EXPECT_EQ(Passes(), "2\n") << result.output;
+  EXPECT_NE(result.output.find("\nSCENE.POV:2: Parse Error: No bad here\n"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("SCENE.POV:2: Parse Error: Stopped"), std::string::npos) << result.output;
+}
+
+TEST_F(RenderLoop, MessageRowsAreMappedOnTheScreenInTheErrorFileAndTheOutput) {
+  WriteFile(dir.File("scene.pov"), "// a comment line writes nothing\nbox { 0, 1 }\nbad { thing }\n");
+  WriteFile(dir.File("message.1"),
+            "Persistence of Vision stand-in\n"
+            "Error in file $.POV line 2: bad\n"
+            "File '$.POV' line 1: Parse Error: Expected 'object or directive', undeclared\n"
+            " identifier 'thing' found instead\n");
+  WriteFile(dir.File("levels"), "1\n");
+  ChildResult result = Kalvane({"+Iscene.pov"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+
+  const std::string classic = "Error ($.POV:2) in file SCENE.POV:3";
+  const std::string later =
+      "SCENE.POV:2: Parse Error: Expected 'object or directive', undeclared identifier 'thing' found instead";
+  EXPECT_EQ(ReadFile(dir.File("$.ERR")), "//" + classic + "\r\n//" + later + "\r\n");
+  EXPECT_NE(result.output.find(classic + "\n" + later + "\n"), std::string::npos) << result.output;
+
+  std::string screen = ReadFile(dir.File("$.SCR"));
+  ASSERT_EQ(screen.size(), 4000u);
+  std::string text;
+  for (size_t cell = 0; cell < screen.size(); cell += 2) text += screen[cell];
+  EXPECT_NE(text.find(classic + std::string(80 - classic.size(), ' ')), std::string::npos);
+  EXPECT_NE(text.find(later), std::string::npos);
+  EXPECT_EQ(text.find("File '$.POV'"), std::string::npos);
+}
