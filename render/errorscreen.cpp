@@ -154,7 +154,7 @@ static void Rewrite(ScreenMapping& mapping, int firstRow, int rowCount, const st
   if (!mapping.errors.IsOpen()) mapping.errors.Open(ErrorFileName, ModeCreate);
   if (mapping.errors.IsOpen() && !mapping.errors.WriteLine(("//" + text).c_str())) {
     mapping.errorsFailed = true;
-    SaveResults(mapping);
+    SaveResults(mapping);  // reports the failure and ends the program
   }
 }
 
