@@ -1,0 +1,5 @@
+before
+#include "stop.inc"
+after
+#include "stop.inc"
+last

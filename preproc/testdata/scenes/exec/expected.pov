@@ -1,0 +1,1 @@
+/*made.txt:1*/	run by the shell 

@@ -1,0 +1,19 @@
+/*scene.pov:1*/	start 
+/*part.inc:1*/	first 
+/*part.inc:2*/	second 
+/*part.inc:3*/	third 
+/*part.inc:4*/	fourth 
+/*part.inc:5*/	fifth 
+/*scene.pov:3*/	n= 2 
+/*part.inc:3*/	third 
+/*part.inc:4*/	fourth 
+/*part.inc:1*/	first 
+/*part.inc:2*/	second 
+/*part.inc:4*/	fourth 
+/*part.inc:5*/	fifth 
+/*part.inc:1*/	first 
+/*part.inc:2*/	second 
+/*part.inc:3*/	third 
+/*part.inc:4*/	fourth 
+/*part.inc:5*/	fifth 
+/*scene.pov:10*/	end 

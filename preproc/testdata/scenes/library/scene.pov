@@ -1,0 +1,2 @@
+#include "lib.inc"
+back
