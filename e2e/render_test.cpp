@@ -1,0 +1,150 @@
+// Renders through the real POV-Ray: kalvane hands over to dosbatch, whose batch runs povray with "$.DEF".
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testsupport/testsupport.h"
+
+namespace {
+
+// The folder of the first povray along PATH, or empty.
+std::string PovrayFolder() {
+  const char* path = getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && FileExists(folder + "/povray")) return folder;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Runs kalvane with the arguments in dir, with no COMSPEC so that the hand-over finds dosbatch
+// beside kalvane, and with a PATH on which povray resolves.
+ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments) {
+  std::string povray = PovrayFolder();
+  EXPECT_FALSE(povray.empty()) << "povray is not on PATH; scripts/install-deps.sh povray installs it";
+  ProgramRun run;
+  run.arguments = {KalvanePath()};
+  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+  run.dir = dir.Path();
+  run.environment["COMSPEC"] = "";
+  run.environment["PATH"] = povray + ":/usr/bin:/bin";
+  run.environment["HOME"] = dir.Path();  // povray looks for its user settings there
+  run.timeoutSeconds = 120;
+  return RunProgram(run);
+}
+
+void CopyExample(const TempDir& dir, const std::string& name) {
+  WriteFile(dir.File(name), ReadFile(SourcePath("examples/" + name)));
+}
+
+// The names in dir that begin with prefix, whatever their case, sorted.
+std::vector<std::string> FilesStartingWith(const TempDir& dir, const std::string& prefix) {
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  std::vector<std::string> names;
+  if (DIR* folder = opendir(dir.Path().c_str())) {
+    while (dirent* entry = readdir(folder)) {
+      std::string name = entry->d_name;
+      if (lower(name).rfind(lower(prefix), 0) == 0) names.push_back(name);
+    }
+    closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::string pixels;  // 3 bytes a pixel
+};
+
+// Reads an uncompressed 24-bit Targa file; a failure is reported and gives an empty image.
+Image ReadTarga(const std::string& path) {
+  std::string data = ReadFile(path);
+  Image image;
+  if (data.size() < 18) {
+    ADD_FAILURE() << path << ": " << data.size() << " bytes, no Targa header";
+    return image;
+  }
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
+  EXPECT_EQ(byte(2), 2) << path << ": not an uncompressed true-colour Targa file";
+  EXPECT_EQ(byte(16), 24) << path << ": not 24 bits a pixel";
+  size_t start = 18 + byte(0);
+  int width = byte(12) | byte(13) << 8;
+  int height = byte(14) | byte(15) << 8;
+  size_t size = static_cast<size_t>(width) * height * 3;
+  if (data.size() < start + size) {
+    ADD_FAILURE() << path << ": " << data.size() << " bytes, too short for " << width << "x" << height;
+    return image;
+  }
+  image.width = width;
+  image.height = height;
+  image.pixels = data.substr(start, size);
+  return image;
+}
+
+int DistinctColours(const Image& image) {
+  std::set<std::string> colours;
+  for (size_t i = 0; i + 3 <= image.pixels.size(); i += 3) colours.insert(image.pixels.substr(i, 3));
+  return static_cast<int>(colours.size());
+}
+
+TEST(Render, ExampleSceneBecomesAnImage) {
+  TempDir dir;
+  CopyExample(dir, "ring.pov");
+  ChildResult result = RunKalvane(dir, {"+Iring.pov", "+W32", "+H24"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  // POV-Ray 3.7 adds ".tga" to the name "$.DEF" gives it.
+  std::vector<std::string> images = FilesStartingWith(dir, "DATA.TGA");
+  ASSERT_EQ(images.size(), 1u) << result.output;
+  Image image = ReadTarga(dir.File(images[0]));
+  EXPECT_EQ(image.width, 32);
+  EXPECT_EQ(image.height, 24);
+  EXPECT_GE(DistinctColours(image), 10) << "the image is blank";
+}
+
+TEST(Render, LoopRendersOneFramePerPass) {
+  TempDir dir;
+  CopyExample(dir, "spin.pov");
+  ChildResult result = RunKalvane(dir, {"+Ispin.pov", "+W32", "+H24"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::vector<std::string> frames = FilesStartingWith(dir, "DATA.");
+  ASSERT_EQ(frames.size(), 3u) << result.output;
+  std::set<std::string> contents;
+  for (size_t frame = 0; frame < frames.size(); ++frame) {
+    EXPECT_EQ(frames[frame].substr(0, 8), "DATA.00" + std::to_string(frame));
+    Image image = ReadTarga(dir.File(frames[frame]));
+    EXPECT_EQ(image.width, 32);
+    EXPECT_GE(DistinctColours(image), 10) << frames[frame] << " is blank";
+    contents.insert(image.pixels);
+  }
+  EXPECT_EQ(contents.size(), 3u) << "the frames are not all different";
+  EXPECT_NE(ReadFile(dir.File("$.VAR")).find("_loop=2"), std::string::npos);
+}
+
+TEST(Render, PovrayErrorIsMappedToTheSceneLine) {
+  TempDir dir;
+  WriteFile(dir.File("typo.pov"), ReadFile(SourcePath("e2e/testdata/typo.pov")));
+  ChildResult result = RunKalvane(dir, {"+Itypo.pov", "+W32", "+H24"});
+  // POV-Ray names line 5 of "$.POV"; the mapping, the last program of the batch, ends with 1.
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  std::string errors = ReadFile(dir.File("$.ERR"));
+  EXPECT_NE(errors.find("//TYPO.POV:9: Parse Error:"), std::string::npos) << errors << result.output;
+  EXPECT_NE(result.output.find("\nTYPO.POV:9: Parse Error:"), std::string::npos) << result.output;
+  EXPECT_TRUE(FilesStartingWith(dir, "DATA").empty());
+}
+
+}  // namespace
