@@ -1,6 +1,7 @@
 // Running a command line through the system's command interpreter and waiting for it to end.
 #include "platform/shell.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -9,17 +10,39 @@
 extern char** environ;
 
 int RunCommandLine(const std::string& commandLine) {
+  // As with system(), Ctrl-C and Ctrl-\ reach the command but leave the
+  // waiting program alone; the command gets the dispositions we had.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction oldInterrupt {};
+  struct sigaction oldQuit {};
+  sigaction(SIGINT, &ignore, &oldInterrupt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (oldInterrupt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+  if (oldQuit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
   char shell[] = "sh";
   char option[] = "-c";
   char* arguments[] = {shell, option, const_cast<char*>(commandLine.c_str()), nullptr};
   pid_t child = 0;
-  // posix_spawn reports a failed exec of the interpreter as its result,
+  // posix_spawn reports a failed start of the interpreter as its result,
   // which system() would hide behind the exit status 127.
-  int error = posix_spawn(&child, "/bin/sh", nullptr, nullptr, arguments, environ);
-  if (error != 0) return error;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) break;
+  int error = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error == 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  return 0;
+  sigaction(SIGINT, &oldInterrupt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  return error;
 }

@@ -107,6 +107,8 @@ TEST(Scenes, FatalErrorsNameTheirFileAndLine) {
       {{{"scene.pov", "#include \"part.inc\"\n"}, {"part.inc", "/* open\n*/ #return /* again\nbox\n"}},
        "part.inc:3 Can not found end of Comment !\n\n"},
       {{{"scene.pov", "box\n#include \"nothere.inc\"\n"}}, "scene.pov:2 Can not open <nothere.inc> for reading\n\n"},
+      {{{"scene.pov", "#include \"a.inc\" \"b.inc\"\n"}, {"a.inc", "box"}},
+       "scene.pov:1 Can not open <b.inc> for reading\n\n"},
       {{{"scene.pov", "#include \",\"\n"}}, "scene.pov:1 Can not open NULL name\n\n"},
       {{{"scene.pov", "#include \"part.inc,2.5\"\n"}}, "scene.pov:1 First line #include value can not have decimal (2.5)\n\n"},
       {{{"scene.pov", "#include \"part.inc,1,7/4\"\n"}}, "scene.pov:1 Last line #include value can not have decimal (1.75)\n\n"},
