@@ -1,0 +1,56 @@
+// The terminal mode of standard input: raw while Kalvane reads keys, normal again at every exit.
+#include "platform/terminal.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+static termios originalMode;
+static bool modeSaved = false;
+static volatile sig_atomic_t modeRaw = 0;
+
+// The signals that end the program by default and would leave the terminal raw.
+static constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Restores the terminal, then dies by the same signal.
+static void RestoreAndDie(int signalNumber) {
+  TerminalRestore();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+static void InstallRestore() {
+  atexit(TerminalRestore);
+  for (int signalNumber : FatalSignals) {
+    struct sigaction previous {};
+    sigaction(signalNumber, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    struct sigaction action {};
+    action.sa_handler = RestoreAndDie;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+void TerminalEnterRaw() {
+  if (modeRaw || !isatty(STDIN_FILENO)) return;
+  if (!modeSaved) {
+    if (tcgetattr(STDIN_FILENO, &originalMode) != 0) return;
+    modeSaved = true;
+    InstallRestore();
+  }
+  termios raw = originalMode;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) modeRaw = 1;
+}
+
+// Only async-signal-safe calls: it also runs in the signal handler.
+void TerminalRestore() {
+  if (!modeRaw) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+  modeRaw = 0;
+}
