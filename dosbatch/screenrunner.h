@@ -36,8 +36,6 @@ class CScreenRunner {
   // only when it could not be started, with the system's error number.
   int Exec(const std::vector<std::string>& arguments);
 
-  const CTextScreen& Screen() const { return screen; }
-
  private:
   CTextScreen screen;
 };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -147,11 +148,13 @@ TEST(ScreenRunner, LoopOfPassesKeepsOneProcess) {
 }
 
 // On a terminal the program runs on a terminal of its own; the keys typed
-// reach it (ESC included) and the terminal gets its mode back at the end.
+// reach it (ESC included), Ctrl-C typed there ends it and the batch, and
+// the terminal gets its mode back at the end.
 TEST(ScreenRunner, ProgramOnATerminalGetsTheKeys) {
   BatchFolder folder;
   folder.Script("ask", "[ -t 0 ] && [ -t 1 ] && echo on a terminal\nread line\necho \"got $line\"\n");
-  WriteFile(folder.File("T.BAT"), "@echo off\nask\necho done\n");
+  folder.Script("nap", "echo napping\nsleep 20\n");
+  WriteFile(folder.File("T.BAT"), "@echo off\nask\nnap\necho not reached\n");
   int master, slave;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   struct termios before;
@@ -171,29 +174,36 @@ TEST(ScreenRunner, ProgramOnATerminalGetsTheKeys) {
     _exit(127);
   }
   std::string output;
-  bool typed = false;
+  const char* keys[] = {"a\x1b" "b\r", "\x03"};
+  const char* prompts[] = {"on a terminal", "napping"};
+  size_t typed = 0;
+  int status = 0;
   char buffer[1024];
   for (;;) {
     struct pollfd fd = {master, POLLIN, 0};
     if (poll(&fd, 1, 200) > 0) {
       ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) output.append(buffer, static_cast<size_t>(n));
-    } else if (waitpid(pid, nullptr, WNOHANG) == pid) {
+    } else if (waitpid(pid, &status, WNOHANG) == pid) {
       break;
     }
-    if (!typed && output.find("on a terminal") != std::string::npos) {
-      ASSERT_EQ(write(master, "a\x1b" "b\r", 4), 4);
-      typed = true;
+    if (typed < 2 && output.find(prompts[typed]) != std::string::npos) {
+      ssize_t length = static_cast<ssize_t>(strlen(keys[typed]));
+      ASSERT_EQ(write(master, keys[typed], static_cast<size_t>(length)), length);
+      ++typed;
     }
   }
   struct termios after;
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   close(master);
   close(slave);
-  EXPECT_NE(output.find("on a terminal"), std::string::npos) << output;
   EXPECT_NE(output.find("got a\x1b" "b"), std::string::npos) << output;
-  EXPECT_NE(output.find("done"), std::string::npos) << output;
+  EXPECT_EQ(output.find("not reached"), std::string::npos) << output;
+  ASSERT_TRUE(WIFEXITED(status)) << "dosbatch outlives the interrupt";
+  EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(ScreenRow(ReadFile(folder.File("$.SCR")), 0), "on a terminal");
+  std::string screen = ReadFile(folder.File("$.SCR"));
+  EXPECT_EQ(ScreenRow(screen, 0), "on a terminal");
+  EXPECT_EQ(ScreenRow(screen, 3), "napping");
 }
