@@ -1,0 +1,36 @@
+// Installs the build into a fresh prefix and renders with the installed kalvane, which must find dosbatch beside it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "testsupport/testsupport.h"
+
+namespace {
+
+bool IsExecutable(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR);
+}
+
+TEST(Install, PutsBothProgramsSideBySideAndTheyRender) {
+  TempDir prefix;
+  ChildResult install = RunProgram(
+      {{"/bin/sh", "-c", "cmake --install \"$0\" --prefix \"$1\"", KALVANE_BINARY_DIR, prefix.Path()}, "", "", {}});
+  ASSERT_EQ(install.exitCode, 0) << install.output;
+  EXPECT_TRUE(IsExecutable(prefix.Path() + "/bin/kalvane"));
+  ASSERT_TRUE(IsExecutable(prefix.Path() + "/bin/dosbatch"));
+
+  TempDir scene;
+  WriteFile(scene.File("ring.pov"), ReadFile(SourcePath("examples/ring.pov")));
+  ChildResult render = RunProgram({{prefix.Path() + "/bin/kalvane", "+Iring.pov", "+W32", "+H24"},
+                                   scene.Path(),
+                                   "",
+                                   {{"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}, {"HOME", scene.Path()}},
+                                   120});
+  EXPECT_EQ(render.exitCode, 0) << render.output;
+  EXPECT_TRUE(FileExists(scene.File("DATA.TGA.tga"))) << render.output;
+}
+
+}  // namespace
