@@ -143,7 +143,8 @@ static int Pump(pid_t pid, int outputFd, bool forwardInput, CScreenRunner& runne
 
 ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
   ProgramRunResult result;
-  bool onTerminal = isatty(STDIN_FILENO) != 0;
+  struct termios terminal;
+  bool onTerminal = tcgetattr(STDIN_FILENO, &terminal) == 0;
   CTextScreen before = screen;
   screen.Save(ScreenFileName);
   fflush(stdout);
@@ -153,12 +154,10 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
   int outputFd = -1;
   int childOutputFd = -1;
   if (pipe2(execFds, O_CLOEXEC) != 0) return result;
-  struct termios terminal;
   if (onTerminal) {
     struct winsize size {};
     ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
-    bool haveMode = tcgetattr(STDIN_FILENO, &terminal) == 0;
-    if (openpty(&outputFd, &childOutputFd, nullptr, haveMode ? &terminal : nullptr, &size) != 0) {
+    if (openpty(&outputFd, &childOutputFd, nullptr, &terminal, &size) != 0) {
       onTerminal = false;
     } else {
       fcntl(outputFd, F_SETFD, FD_CLOEXEC);
