@@ -11,6 +11,7 @@
 // program writes reads as "kalvane".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,7 @@ TEST_P(ManualExample, GivesWhatTheManualSays) {
     SCOPED_TRACE("docs/manual.md:" + std::to_string(block.line));
     if (block.kind == "scene") {
       ASSERT_FALSE(block.argument.empty()) << "a scene block needs a file name";
+      std::filesystem::create_directories(std::filesystem::path(dir.File(block.argument)).parent_path());
       WriteFile(dir.File(block.argument), block.text);
     } else if (block.kind == "run") {
       std::istringstream words(block.text);
