@@ -117,9 +117,11 @@ void ReadEscape(std::deque<int>& pending) {
   for (int i = 0; i < length; ++i) pending.push_back(static_cast<unsigned char>(sequence[i]));
 }
 
-// Reads standard input until a key is queued or, without waiting, none is there.
+// Reads standard input until a key is queued or, without waiting, none is
+// there. A job in the background reads no keys.
 void Fetch(std::deque<int>& pending, bool wait) {
   bool terminal = isatty(STDIN_FILENO) != 0;
+  if (terminal && TerminalInBackground()) return;
   if (terminal) TerminalEnterRaw();
   while (pending.empty()) {
     int byte = ReadByte(wait ? -1 : 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -202,6 +203,44 @@ TEST(KeyboardTest, TerminalModeIsRestoredAtEveryExit) {
     tcgetattr(child.slave, &after);
     EXPECT_TRUE(SameMode(child.before, after)) << exit.name;
   }
+}
+
+// A job in the background of its terminal neither stops on the terminal
+// mode nor reads the keys meant for the job in the foreground.
+TEST(KeyboardTest, BackgroundJobLeavesTheTerminalAlone) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  ASSERT_EQ(write(master, "k", 1), 1);
+  ChildResult result = RunInChild([&] {
+    setsid();
+    dup2(slave, 0);
+    ioctl(0, TIOCSCTTY, 0);
+    fflush(stdout);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      TerminalEnterRaw();
+      printf("%d %d ", Keyboard().KeyWaiting() ? 1 : 0, Keyboard().ReadKey());
+      fflush(stdout);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+      printf("stopped");
+      kill(job, SIGKILL);
+      waitpid(job, &status, 0);
+    }
+  });
+  EXPECT_EQ(result.output, "0 0 ");
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_TRUE(SameMode(before, after));
+  close(master);
+  close(slave);
 }
 
 TEST(KeyboardTest, QueuedKeysThenTheEndOfInput) {

@@ -34,8 +34,13 @@ static void InstallRestore() {
   }
 }
 
+bool TerminalInBackground() {
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground != -1 && foreground != getpgrp();
+}
+
 void TerminalEnterRaw() {
-  if (modeRaw || !isatty(STDIN_FILENO)) return;
+  if (modeRaw || !isatty(STDIN_FILENO) || TerminalInBackground()) return;
   if (!modeSaved) {
     if (tcgetattr(STDIN_FILENO, &originalMode) != 0) return;
     modeSaved = true;
@@ -48,9 +53,17 @@ void TerminalEnterRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) modeRaw = 1;
 }
 
-// Only async-signal-safe calls: it also runs in the signal handler.
+// Only async-signal-safe calls: it also runs in the signal handler. With
+// SIGTTOU blocked the restore goes through even after the job was moved to
+// the background.
 void TerminalRestore() {
   if (!modeRaw) return;
+  sigset_t blocked;
+  sigset_t previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &blocked, &previous);
   tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   modeRaw = 0;
 }

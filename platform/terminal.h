@@ -8,3 +8,6 @@ void TerminalEnterRaw();
 // Gives the terminal back its normal mode (before a command runs, before a
 // hand-over, at exit); TerminalEnterRaw switches it back.
 void TerminalRestore();
+// Whether standard input is the controlling terminal of a job in the
+// background: such a job has no keyboard, and touching the terminal would stop it.
+bool TerminalInBackground();
