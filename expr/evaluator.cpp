@@ -214,7 +214,10 @@ double CallFunction(const char* start, const char* end) {
 double EvaluateGroup(const char* p, const char* end) {
   exprStatus = StatusOk;
   if (nestingDepth == MaxNestingDepth) tooDeep = true;
-  if (tooDeep) return 0.0;
+  if (tooDeep) {
+    resumePosition = p;
+    return 0.0;
+  }
   ++nestingDepth;
   Pass pass;
   bool afterOperator = false;
