@@ -1,6 +1,7 @@
 // Line evaluation: grouping into expressions, substitution of variables, assignments, the rebuilt line.
 #include "preproc/lineeval.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -45,6 +46,38 @@ class ScratchLease {
 
 // The first character of an empty token counts as NUL.
 char FirstCharacter(std::string_view token) { return token.empty() ? '\0' : token.front(); }
+
+// A number literal of at most 15 digits (digits, a point, digits; at least
+// one digit) has the value the evaluator's decimal conversion gives it: the
+// digits as an exact integer over an exact power of ten, one correctly
+// rounded division. Such texts, the most common groups of a scene, skip the
+// evaluator.
+bool PlainNumber(std::string_view text, double& value) {
+  static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (text.empty() || text.size() > 16) return false;
+  uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // digits after the point; -1 before the point
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(ch - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (ch == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  value = static_cast<double>(digits) / PowersOfTen[decimals < 0 ? 0 : decimals];
+  return true;
+}
+
+bool Evaluate(std::string& expression, double& value) {
+  return PlainNumber(expression, value) || EvaluateExpression(expression, value) == StatusOk;
+}
 
 // Evaluates one group and appends its replacement to out: the assignment as it
 // stood, the value, each followed by a blank; or, when the group is no
@@ -97,7 +130,7 @@ bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, do
 
   if (!expression.empty()) {
     double value = 0.0;
-    if (EvaluateExpression(expression, value) == StatusOk) {
+    if (Evaluate(expression, value)) {
       if (!assignedName.empty()) {
         if (CVariable* variable = theVariables.FindVariable(assignedName)) {
           variable->SetValue(value);

@@ -10,6 +10,7 @@
 
 #include "driver/diagnostics.h"
 #include "driver/globals.h"
+#include "expr/evaluator.h"
 #include "preproc/tokenizer.h"
 #include "testsupport/testsupport.h"
 
@@ -69,6 +70,28 @@ TEST_F(LineEval, RebuildsLinesAndReportsOneEvaluatedGroup) {
     EXPECT_DOUBLE_EQ(value, c.value.value_or(untouched)) << c.line;
   }
   EXPECT_EQ(theVariables.Size(), 6u);  // nothing was created
+}
+
+// Number literals are the most common groups; each must come out exactly as
+// the evaluator reads it.
+TEST_F(LineEval, LiteralsHaveTheEvaluatorsValue) {
+  const char* literals[] = {"0",   "007",  "5.",  ".5",  "0.1", "2.675", "0.000000000000001", "123456789012345",
+                            "999999999999999.", "1234567890123456", "9007199254740993", "3.141592653589793",
+                            "0.30000000000000004", "1e+5", ".", "..5", "1.2.3", "1e5"};
+  for (const char* literal : literals) {
+    std::string expression = literal;
+    double expected = 0;
+    const bool evaluates = EvaluateExpression(expression, expected) == StatusOk;
+    std::string text = literal;
+    double value = -1;
+    EXPECT_EQ(EvaluateLine(text, &value, false), evaluates) << literal;
+    if (evaluates) {
+      EXPECT_EQ(text, " " + FormatNumber(expected) + " ") << literal;
+      EXPECT_EQ(value, expected) << literal;
+    } else {
+      EXPECT_EQ(text, std::string(literal) + " ") << literal;
+    }
+  }
 }
 
 TEST_F(LineEval, AssignsAtTheTopLevel) {

@@ -1,61 +1,29 @@
 // The line tokenizer: runs of one character class, every parenthesis a token of its own.
 #include "preproc/tokenizer.h"
 
-#include <array>
 #include <cstdlib>
 
 #include "driver/diagnostics.h"
 
-// The class of every byte outside quotes and parentheses: the first set in
-// table order that holds the byte decides; NUL counts as a blank.
-static constexpr std::array<int16_t, 256> BaseClasses = [] {
-  std::array<int16_t, 256> classes{};
-  const char* sets[] = {BlankCharacters,       SeparatorCharacters, AssignCharacters,
-                        OperatorCharacters,    ParenthesisCharacters, WordCharacters};
-  int16_t tokenClass = ClassBlank;
-  for (const char* characters : sets) {
-    for (const char* ch = characters; *ch != '\0'; ++ch) {
-      auto& entry = classes[static_cast<unsigned char>(*ch)];
-      if (entry == 0) entry = tokenClass;
-    }
-    ++tokenClass;
-  }
-  classes[0] = ClassBlank;
-  for (auto& entry : classes) {
-    if (entry == 0) entry = ClassOther;
-  }
-  return classes;
-}();
+void ReportNestingError() { ReportError("Syntax Error in nested parenthesis"); }
 
-int16_t TokenizerState::Classify(char ch) {
-  if (ch == '(') ++parenDepth;
-  if (ch == ')') --parenDepth;
-  if (ch == '"') inQuote = !inQuote;
-  if (parenDepth < 0) ReportError("Syntax Error in nested parenthesis");
-
-  int16_t base = BaseClasses[static_cast<unsigned char>(ch)];
-  if (base >= ClassSeparator && base <= ClassParenthesis) {
-    // Inside quotes punctuation belongs to the word; inside parentheses a
-    // separator or an equals sign is part of the expression.
-    if (inQuote) return ClassWord;
-    if (parenDepth > 0 && base <= ClassAssign) return ClassOperator;
+// The end of a text with parentheses still open, or more closed than opened.
+static void CheckBalanced(int16_t parenDepth) {
+  if (parenDepth != 0) {
+    ReportError("Missing %d %c parenthesis in math expression", std::abs(parenDepth), parenDepth > 0 ? ')' : '(');
   }
-  return base;
-}
-
-int16_t TokenizerState::Advance(char ch) {
-  int16_t b = Classify(ch);
-  if (tokenClass == 0) tokenClass = b;
-  if (b == tokenClass && b != ClassParenthesis) return 0;
-  int16_t result = tokenClass;
-  tokenClass = b;
-  return result;
 }
 
 int16_t TokenizerState::AddChar(char ch) {
-  if (tokenClass == 0) token.clear();
-  int16_t result = Advance(ch);
-  if (result != 0) {
+  int16_t b = Classify(ch);
+  if (tokenClass == 0) {
+    token.clear();
+    tokenClass = b;
+  }
+  int16_t result = 0;
+  if (b != tokenClass || b == ClassParenthesis) {
+    result = tokenClass;
+    tokenClass = b;
     completed = token;
     token.clear();
   }
@@ -63,14 +31,8 @@ int16_t TokenizerState::AddChar(char ch) {
   return result;
 }
 
-void TokenizerState::CheckBalanced() const {
-  if (parenDepth != 0) {
-    ReportError("Missing %d %c parenthesis in math expression", std::abs(parenDepth), parenDepth > 0 ? ')' : '(');
-  }
-}
-
 const std::string& TokenizerState::Finish() {
-  CheckBalanced();
+  CheckBalanced(parenDepth);
   completed = token;
   tokenClass = 0;
   return completed;
@@ -85,15 +47,25 @@ void Tokenize(const std::string& text, std::vector<std::string>& tokens) {
 }
 
 void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens) {
-  TokenizerState state;
+  // The rule of AddChar with the scan state in locals: the hot path of every line.
+  int16_t parenDepth = 0;
+  bool inQuote = false;
+  int16_t tokenClass = 0;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (state.tokenClass == 0) start = i;
-    if (state.Advance(text[i]) != 0) {
+    char ch = text[i];
+    if (ch == '(') ++parenDepth;
+    if (ch == ')' && --parenDepth < 0) ReportNestingError();
+    if (ch == '"') inQuote = !inQuote;
+    int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
+    int16_t b = CharacterClasses[situation][static_cast<unsigned char>(ch)];
+    if (tokenClass == 0) tokenClass = b;
+    if (b != tokenClass || b == ClassParenthesis) {
       tokens.push_back(text.substr(start, i - start));
       start = i;
+      tokenClass = b;
     }
   }
-  state.CheckBalanced();
+  CheckBalanced(parenDepth);
   tokens.push_back(text.substr(start));
 }

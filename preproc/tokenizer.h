@@ -1,6 +1,7 @@
 // The line tokenizer: runs of one character class, every parenthesis a token of its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,40 @@ inline constexpr const char* ParenthesisCharacters = "()";
 inline constexpr const char* WordCharacters =
     ":\\\"._0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+// The class of every byte in the three situations of a scan: outside quotes
+// and parentheses, inside parentheses, inside quotes. Outside, the first set
+// in the order above that holds the byte decides; NUL counts as a blank.
+// Inside parentheses a separator or an equals sign is part of the expression;
+// inside quotes every punctuation character belongs to the word.
+inline constexpr int ScanOutside = 0;
+inline constexpr int ScanInParentheses = 1;
+inline constexpr int ScanInQuotes = 2;
+inline constexpr std::array<std::array<int16_t, 256>, 3> CharacterClasses = [] {
+  std::array<int16_t, 256> base{};
+  const char* sets[] = {BlankCharacters,    SeparatorCharacters,   AssignCharacters,
+                        OperatorCharacters, ParenthesisCharacters, WordCharacters};
+  int16_t tokenClass = ClassBlank;
+  for (const char* characters : sets) {
+    for (const char* ch = characters; *ch != '\0'; ++ch) {
+      auto& entry = base[static_cast<unsigned char>(*ch)];
+      if (entry == 0) entry = tokenClass;
+    }
+    ++tokenClass;
+  }
+  base[0] = ClassBlank;
+  std::array<std::array<int16_t, 256>, 3> classes{};
+  for (size_t ch = 0; ch < 256; ++ch) {
+    int16_t b = base[ch] == 0 ? ClassOther : base[ch];
+    bool punctuation = b >= ClassSeparator && b <= ClassParenthesis;
+    classes[ScanOutside][ch] = b;
+    classes[ScanInParentheses][ch] = b == ClassSeparator || b == ClassAssign ? ClassOperator : b;
+    classes[ScanInQuotes][ch] = punctuation ? ClassWord : b;
+  }
+  return classes;
+}();
+
+[[noreturn]] void ReportNestingError();  // "Syntax Error in nested parenthesis"
+
 struct TokenizerState {
   std::string token;
   std::string completed;
@@ -29,14 +64,16 @@ struct TokenizerState {
   int16_t parenDepth = 0;
   uint8_t inQuote = 0;
 
-  int16_t Classify(char ch);  // updates parenDepth and inQuote
+  // The class of ch at this point of the scan; updates parenDepth and inQuote.
+  int16_t Classify(char ch) {
+    if (ch == '(') ++parenDepth;
+    if (ch == ')' && --parenDepth < 0) ReportNestingError();
+    if (ch == '"') inQuote = !inQuote;
+    int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
+    return CharacterClasses[situation][static_cast<unsigned char>(ch)];
+  }
   int16_t AddChar(char ch);   // 0, or the class of the token now in completed
   const std::string& Finish();
-
-  // The token boundary rule of AddChar without collecting texts: 0 while ch
-  // extends the current token, else the class of the token it completes.
-  int16_t Advance(char ch);
-  void CheckBalanced() const;  // the end-of-text parenthesis check of Finish
 };
 
 void Tokenize(const std::string& text, std::vector<std::string>& tokens);

@@ -19,9 +19,11 @@ void CVariableList::AddVariable(const std::string& name, double value) {
   variable->SetValue(value);
   entries.push_back(std::move(variable));
   index[name].push_back(std::prev(entries.end()));
+  if (!name.empty()) ++firstByteCounts[static_cast<unsigned char>(name.front())];
 }
 
 CVariable* CVariableList::FindVariable(std::string_view name) const {
+  if (!name.empty() && firstByteCounts[static_cast<unsigned char>(name.front())] == 0) return nullptr;
   auto found = index.find(name);
   if (found == index.end() || found->second.empty()) return nullptr;
   return found->second.front()->get();
@@ -34,6 +36,7 @@ bool CVariableList::KillVariable(std::string_view name) {
   if (entry == entries.end() || entry->get() == nullptr) ReportError("System Error on KillVar !");
   found->second.pop_front();
   if (found->second.empty()) index.erase(found);
+  if (!name.empty()) --firstByteCounts[static_cast<unsigned char>(name.front())];
   entries.erase(entry);
   return true;
 }
@@ -41,5 +44,6 @@ bool CVariableList::KillVariable(std::string_view name) {
 void CVariableList::Reset() {
   index.clear();
   entries.clear();
+  firstByteCounts.fill(0);
   AddConstants(*this);
 }

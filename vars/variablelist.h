@@ -1,7 +1,9 @@
 // The ordered list of named doubles, with an index that finds the first variable of a name.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -50,4 +52,7 @@ class CVariableList {
   };
   // For each name, its variables' entries in list order.
   std::unordered_map<std::string, std::list<Entries::iterator>, NameHash, std::equal_to<>> index;
+  // How many names begin with each byte: most words of a line (numbers,
+  // operators, scene keywords) are answered without hashing.
+  std::array<uint32_t, 256> firstByteCounts{};
 };

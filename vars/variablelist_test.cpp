@@ -60,7 +60,8 @@ TEST(VariableList, LookupAgreesWithALinearSearch) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) & 0x7fff;
   };
-  auto name = [](unsigned n) { return n == 0 ? std::string("Pi") : "v" + std::to_string(n); };
+  // Names of a few first letters, so that each letter's names come and go.
+  auto name = [](unsigned n) { return n == 0 ? std::string("Pi") : std::string(1, "vwxyz"[n % 5]) + std::to_string(n); };
   for (int step = 0; step < 4000; ++step) {
     std::string chosen = name(next() % 40);
     if (next() % 3 != 0) {
