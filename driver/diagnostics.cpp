@@ -11,7 +11,11 @@ ErrorContext errorContext;
 
 void ExitProgram(int code) {
   fflush(stdout);
+#ifdef KALVANE_FUZZING
+  throw ProgramExit{code};
+#else
   std::exit(code);
+#endif
 }
 
 void ReportError(const char* format, ...) {

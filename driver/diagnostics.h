@@ -20,8 +20,13 @@ extern ErrorContext errorContext;
 [[noreturn]] void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the program: flushes standard output and runs the exit handlers, so
-// the program-wide objects are destroyed in reverse order.
+// the program-wide objects are destroyed in reverse order. The fuzzing build
+// throws a ProgramExit instead, so that a whole pass can run in process.
 [[noreturn]] void ExitProgram(int code);
+
+struct ProgramExit {
+  int code;
+};
 
 // "%.10f" with trailing zeros and a trailing point removed. Values of any
 // magnitude are written in full; infinities give "inf" and "-inf", undefined

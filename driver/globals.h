@@ -29,6 +29,10 @@ extern int16_t includeDepth;    // source files being read
 extern uint8_t userAbort;       // ESC during parsing
 extern uint8_t systemAbort;     // #abort
 
+// Puts every program-wide object and flag back to its state at program start
+// (for running several passes in one process, as the fuzz targets do).
+void ResetProgramState();
+
 // The fixed file names, all in the current directory.
 inline constexpr const char* ScenePovName = "$.POV";
 inline constexpr const char* OptionFileName = "$.DEF";

@@ -1,0 +1,82 @@
+// One pass: from the command line to the hand-over to "$.BAT".
+#include "driver/pass.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "platform/dosfile.h"
+#include "platform/terminal.h"
+#include "preproc/lineeval.h"
+#include "preproc/sourcereader.h"
+#include "render/errorscreen.h"
+#include "render/help.h"
+#include "render/renderfiles.h"
+#include "render/rendervariables.h"
+#include "vars/varfile.h"
+
+// Prints every variable as name=value, each entry filling whole 20-column cells.
+static void ListVariables() {
+  printf("\nUser variables:\n\n");
+  for (const auto& variable : theVariables) {
+    std::string entry = variable->GetName() + "=" + FormatNumber(variable->GetValue());
+    fputs(entry.c_str(), stdout);
+    for (size_t pad = 20 - entry.size() % 20; pad > 0; --pad) fputc(' ', stdout);
+  }
+}
+
+// Evaluates the loop condition: true when another pass is to follow.
+static bool DecideLoop() {
+  if (loopCondition.empty() || breakLoop != 0) return false;
+  std::string condition = loopCondition;
+  double value = 0.0;
+  if (!EvaluateLine(condition, &value, false)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
+  bool loopContinue = value == 0.0;
+  if (loopContinue && outputVariableFile.empty()) outputVariableFile = LoopVariableFileName;
+  return loopContinue;
+}
+
+void RunPass(int argc, char** argv) {
+  TerminalEnterRaw();
+  DosDelete(ErrorFileName);
+  if (argc == 1) PrintHelp();
+  if (argc == 2 && std::string(argv[1]) == "*") MapErrorScreen();
+
+  renderOptions.ScanCommandLine(argc, argv);
+  CreateRenderVariables();
+  if (!inputVariableFile.empty()) ReadVariableFile(inputVariableFile);
+  if (!declarations.empty()) {
+    printf("\nKalvane: parsing arguments from command line");
+    for (auto& declaration : declarations) EvaluateLine(declaration, nullptr, false);
+  }
+
+  printf("\nKalvane: parsing file <%s>, creating temp file <%s>\n\n", renderOptions.inputFile, ScenePovName);
+  if (!sceneOutput.Open(ScenePovName, ModeCreate)) ReportError("Can not open <%s> for writing", ScenePovName);
+  ParseSourceFile(renderOptions.inputFile, -1, -1);
+  if (!sceneOutput.Flush()) ReportError("Can not write to <%s>", ScenePovName);
+  sceneOutput.Close();
+
+  if (userAbort) {
+    printf("\n\n### USER ABORT ###\n\n");
+    ExitProgram(4);
+  }
+  if (systemAbort) {
+    printf("\n\n### SYSTEM ABORT ###\n\n");
+    ExitProgram(5);
+  }
+
+  ReadBackRenderVariables();
+  bool loopContinue = DecideLoop();
+  if (!outputVariableFile.empty()) WriteVariableFile(outputVariableFile);
+  if (printVariables) {
+    ListVariables();
+    ExitProgram(3);
+  }
+  if (MathErrorFlag) ExitProgram(2);
+
+  WriteRenderFiles(argv[0], povrayLocation, loopContinue, "_loop", loopValue, loopCondition, outputVariableFile,
+                   renderOptions);
+  printf("\n\nDone !\n\n");
+  RunBatchFile(BatchFileName);
+}

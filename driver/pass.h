@@ -1,0 +1,6 @@
+// One pass: from the command line to the hand-over to "$.BAT".
+#pragma once
+
+// Runs the main sequence; ends the program with one of its exit codes or
+// hands over to the batch.
+[[noreturn]] void RunPass(int argc, char** argv);
