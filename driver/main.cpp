@@ -1,4 +1,18 @@
 // The entry point of kalvane.
+#include <exception>
+#include <new>
+
+#include "driver/diagnostics.h"
 #include "driver/pass.h"
 
-int main(int argc, char** argv) { RunPass(argc, argv); }
+int main(int argc, char** argv) {
+  // An exception that nothing catches would end the program without its exit
+  // handlers; it goes through the fatal path instead, so "$.POV" is kept.
+  try {
+    RunPass(argc, argv);
+  } catch (const std::bad_alloc&) {
+    ReportError("Not enough memory");
+  } catch (const std::exception& error) {
+    ReportError("Internal error: %s", error.what());
+  }
+}
