@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "driver/globals.h"
@@ -38,6 +41,33 @@ TEST(FormatNumber, FixedPointWithoutTrailingZeros) {
       {-std::nan(""), "nan"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.text;
+}
+
+// The reference: "%.10f" through the C library, trailing zeros and point removed.
+static std::string PrintfNumber(double value) {
+  char text[400];
+  snprintf(text, sizeof text, "%.10f", value);
+  size_t end = strlen(text);
+  while (end > 1 && text[end - 1] == '0') --end;
+  if (text[end - 1] == '.') --end;
+  return std::string(text, end);
+}
+
+TEST(FormatNumber, MatchesTheLibraryFormatEverywhere) {
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> exponent(-14, 17);
+  for (int i = 0; i < 100000; ++i) {
+    // Random magnitudes, random bit patterns, and exact decimal ties near the rounding digit.
+    double scaled = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+    uint64_t bits = random();
+    double pattern;
+    memcpy(&pattern, &bits, sizeof pattern);
+    double tie = static_cast<double>(random() % 2000000) / 2048.0 + 0.00000000005;
+    for (double value : {scaled, pattern, tie, std::nextafter(tie, 0.0), static_cast<double>(i) / 8.0}) {
+      if (std::isnan(value) || std::isinf(value)) continue;
+      ASSERT_EQ(FormatNumber(value), PrintfNumber(value)) << value;
+    }
+  }
 }
 
 TEST(FormatNumber, LargeMagnitudesAreWrittenInFull) {
