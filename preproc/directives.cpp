@@ -188,8 +188,11 @@ DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int
 
   switch (found.directive) {
     case Srand: {
+      // Blanks alone (a comment removed after the name leaves them) count as
+      // no argument, like nothing at all: the seed comes from the clock.
       std::string argument = line.substr(found.argument);
-      double value = argument.empty() ? CalendarSeconds() & 0xFFFF : EvaluateArgument(Srand, argument);
+      bool fromClock = argument.find_first_not_of(" \t") == std::string::npos;
+      double value = fromClock ? CalendarSeconds() & 0xFFFF : EvaluateArgument(Srand, argument);
       SeedRandom(static_cast<uint16_t>(TruncateToInt32(value)));
       return DirectiveConsumed;
     }

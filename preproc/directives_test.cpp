@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "expr/builtins.h"
+
 #include "driver/globals.h"
 
 namespace {
@@ -129,4 +131,15 @@ TEST(Directives, TruncationToInt32StaysInRange) {
   EXPECT_EQ(TruncateToInt32(1e20), INT32_MAX);
   EXPECT_EQ(TruncateToInt32(-1e20), INT32_MIN);
   EXPECT_EQ(TruncateToInt32(std::nan("")), 0);
+}
+
+TEST(Directives, SrandWithBlanksOnlySeedsFromTheClockLikeSrandAlone) {
+  CLanguageStack stack;
+  EXPECT_EQ(Process("#srand 12", stack), DirectiveConsumed);
+  int seeded = NextRandom();
+  for (const char* line : {"#srand", "#srand   ", "#srand\t"}) {
+    EXPECT_EQ(Process(line, stack), DirectiveConsumed) << line;
+  }
+  EXPECT_EQ(Process("#srand (6*2)", stack), DirectiveConsumed);
+  EXPECT_EQ(NextRandom(), seeded);
 }
