@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/diagnostics.h"
@@ -32,6 +33,17 @@ static void BM_Tokenize(benchmark::State& state) {
 }
 BENCHMARK(BM_Tokenize);
 
+static void BM_TokenizeViews(benchmark::State& state) {
+  const std::string line = "sphere { <17, r*2, 1+2*3>, r/2 pigment { color rgb <0.5, 0.25, 1> } }";
+  std::vector<std::string_view> tokens;
+  for (auto _ : state) {
+    tokens.clear();
+    TokenizeViews(line, tokens);
+    benchmark::DoNotOptimize(tokens.data());
+  }
+}
+BENCHMARK(BM_TokenizeViews);
+
 static void BM_EvaluateLine(benchmark::State& state) {
   if (theVariables.FindVariable("r") == nullptr) theVariables.AddVariable("r", 1.5);
   const std::string line = "sphere { <17, r*2, 1+2*3>, r/2 pigment { color rgb <0.5, 0.25, 1> } }";
@@ -45,7 +57,8 @@ BENCHMARK(BM_EvaluateLine);
 
 static void BM_EvaluateLineManyVariables(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) {
-    std::string name = "w" + std::to_string(i);
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'w');
     if (theVariables.FindVariable(name) == nullptr) theVariables.AddVariable(name, i + 0.5);
   }
   const std::string line = "sphere { <w17, w9321*2, 1>, w55/2 pigment { color rgb <0.5, 0.25, 1> } }";

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Whole-process benchmark: kalvane against cpp -P, m4 and cat on large generated scenes.
 # Usage: bench/run.sh [--runs N] [--update-digests]
-# Prints a table of medians and ratios to kalvane, and kalvane's peak memory; checks
-# that the "$.POV" of every scene is byte-identical to the stored digest.
+# Checks that the "$.POV" of every scene is byte-identical to the digest stored in
+# bench/digests.txt (--update-digests stores the current ones instead), then prints
+# a table of medians, the ratios of the others' times to kalvane's, kalvane's peak
+# memory, and the two ratios of kalvane's own times that the loop and the many
+# variables are judged by.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
-runs=5
+runs=10
 update=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -27,43 +30,16 @@ cd "$work"
 "$root/bench/generate.sh" "$work"
 
 # The hand-over runs a program that does nothing: only the parse is timed.
-export COMSPEC=/bin/true
+COMSPEC=/bin/true
+export COMSPEC
+scenes="flat loop loop-unrolled vars10000 vars10"
 
+# The output first: a faster program that writes something else is no faster.
 digests="$root/bench/digests.txt"
-: > "$work/digests.new"
-peak() {  # peak resident memory of one kalvane run, in KiB
-  /usr/bin/time -f %M "$kalvane" "+I$1" 2>&1 >/dev/null | tail -1
-}
-median() {  # median seconds of the command in hyperfine's CSV
-  awk -F, 'NR == 2 { print $3 }' "$1"
-}
-bench() {  # name, then commands
-  name="$1"; shift
-  hyperfine --style none --runs "$runs" --warmup 1 -N --export-csv "$work/$name.csv" "$@" >/dev/null
-}
-
-printf '%-22s %10s %10s %10s %10s %8s %8s %8s\n' scene kalvane "cpp -P" m4 cat "cpp/k" "m4/k" "peak MB"
-for scene in flat loop loop-unrolled vars10000 vars10; do
-  pov="$scene.pov"
-  "$kalvane" "+I$pov" >/dev/null
-  printf '%s %s\n' "$scene" "$(sha256sum '$.POV' | cut -d' ' -f1)" >> "$work/digests.new"
-  mem=$(peak "$pov")
-  set -- "$kalvane +I$pov" "cpp -P $scene.cpp" "m4 $scene.m4" "cat $pov"
-  for i in 1 2 3 4; do
-    eval "cmd=\${$i}"
-    bench "$scene-$i" "$cmd"
-  done
-  k=$(median "$work/$scene-1.csv"); c=$(median "$work/$scene-2.csv")
-  m=$(median "$work/$scene-3.csv"); t=$(median "$work/$scene-4.csv")
-  awk -v s="$scene" -v k="$k" -v c="$c" -v m="$m" -v t="$t" -v mem="$mem" 'BEGIN {
-    printf "%-22s %9.3fs %9.3fs %9.3fs %9.3fs %7.1fx %7.1fx %8.1f\n", s, k, c, m, t, c / k, m / k, mem / 1024 }'
-  eval "k_$(echo "$scene" | tr -c 'a-z0-9\n' '_')=$k"
-done
-
-awk -v l="$k_loop" -v u="$k_loop_unrolled" -v a="$k_vars10000" -v b="$k_vars10" 'BEGIN {
-  printf "\nloop turn / same 5 lines flat: %.2f (target <= 1.5)\n", l / u
-  printf "10,000 variables / 10 variables: %.2f (target <= 1.5)\n", a / b }'
-
+for scene in $scenes; do
+  "$kalvane" "+I$scene.pov" >/dev/null
+  printf '%s %s\n' "$scene" "$(sha256sum '$.POV' | cut -d' ' -f1)"
+done > "$work/digests.new"
 if [ "$update" = 1 ] || [ ! -f "$digests" ]; then
   cp "$work/digests.new" "$digests"
   echo "digests written to $digests"
@@ -74,3 +50,32 @@ else
   diff "$digests" "$work/digests.new" >&2 || true
   exit 1
 fi
+
+peak() {  # peak resident memory of one kalvane run on scene $1, in KiB
+  /usr/bin/time -f %M "$kalvane" "+I$1.pov" 2>&1 >/dev/null | tail -1
+}
+
+# Every program writes its result into a file, as kalvane writes "$.POV".
+printf '\n%-14s %9s %9s %9s %9s %7s %7s %7s %8s\n' scene kalvane "cpp -P" m4 cat "cpp/k" "m4/k" "cat/k" "peak MB"
+for scene in $scenes; do
+  hyperfine --style none --runs "$runs" --warmup 1 -N --output="$work/out" --export-csv "$work/$scene.csv" \
+    "$kalvane +I$scene.pov" "cpp -P $scene.cpp" "m4 $scene.m4" "cat $scene.pov" >/dev/null 2>"$work/hyperfine.log" ||
+    { cat "$work/hyperfine.log" >&2; exit 1; }
+  # The columns of the CSV: command, mean, stddev, median, ...; one row per command.
+  awk -F, -v s="$scene" -v mem="$(peak "$scene")" '
+    NR > 1 { median[NR - 1] = $4 }
+    END {
+      k = median[1]
+      printf "%-14s %8.3fs %8.3fs %8.3fs %8.3fs %6.2fx %6.2fx %6.2fx %8.1f\n", s, k, median[2], median[3], median[4],
+        median[2] / k, median[3] / k, median[4] / k, mem / 1024
+      print s, k >> "'"$work/kalvane-medians"'"
+    }' "$work/$scene.csv"
+done
+
+awk -v short="$(peak flat-short)" -v long="$(peak flat)" '
+  { k[$1] = $2 }
+  END {
+    printf "\nloop turn / the same 5 lines flat (loop / loop-unrolled): %.2f (target <= 1.5)\n", k["loop"] / k["loop-unrolled"]
+    printf "10,000 variables / 10 variables: %.2f (target <= 1.5)\n", k["vars10000"] / k["vars10"]
+    printf "peak memory, flat scene of 20,000 lines / of 200,000 lines: %.1f MB / %.1f MB (target < 16 MB)\n", short / 1024, long / 1024
+  }' "$work/kalvane-medians"
