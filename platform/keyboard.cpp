@@ -120,7 +120,9 @@ void ReadEscape(std::deque<int>& pending) {
 // Reads standard input until a key is queued or, without waiting, none is
 // there. A job in the background reads no keys.
 void Fetch(std::deque<int>& pending, bool wait) {
-  bool terminal = isatty(STDIN_FILENO) != 0;
+  // Whether standard input is a terminal does not change while the program
+  // runs; the keyboard is polled once per scene line, so it is asked once.
+  static const bool terminal = isatty(STDIN_FILENO) != 0;
   if (terminal && TerminalInBackground()) return;
   if (terminal) TerminalEnterRaw();
   while (pending.empty()) {
