@@ -42,6 +42,7 @@ bool CTextFile::Open(const std::string& path, int16_t mode) {
       windowEnd = -1;
       windowStart = -1;
       dirty = 0;
+      fileOffset = -1;
     }
   }
   atEnd = 0;
@@ -62,8 +63,7 @@ bool CTextFile::LoadWindow() {
   if (!Flush()) return false;
   // A position the file cannot have (negative, or a window past the 32-bit
   // range) loads nothing.
-  if (position < 0 || position > INT32_MAX - TextFileBufferSize ||
-      DosSeek(handle, position, SEEK_SET) != position) {
+  if (position < 0 || position > INT32_MAX - TextFileBufferSize || !SeekFile(position)) {
     windowStart = windowEnd = -1;
     return false;
   }
@@ -72,10 +72,20 @@ bool CTextFile::LoadWindow() {
   long count = DosRead(handle, buffer, TextFileBufferSize);
   if (count < 0) {
     windowStart = windowEnd = -1;
+    fileOffset = -1;
     return false;
   }
   windowEnd = windowStart + static_cast<int32_t>(count);
+  fileOffset = windowEnd;
   return true;
+}
+
+bool CTextFile::SeekFile(int32_t offset) {
+  if (fileOffset == offset) return true;
+  fileOffset = DosSeek(handle, offset, SEEK_SET);
+  if (fileOffset == offset) return true;
+  fileOffset = -1;
+  return false;
 }
 
 inline bool CTextFile::ReadByte(unsigned char& byte) {
@@ -180,8 +190,12 @@ int32_t CTextFile::Seek(int32_t offset, int16_t origin) {
 bool CTextFile::Flush() {
   if (!dirty) return true;
   int32_t count = windowEnd - windowStart;
-  bool written = DosSeek(handle, windowStart, SEEK_SET) == windowStart &&
-                 DosWrite(handle, buffer, static_cast<unsigned long>(count)) == count;
+  bool written = false;
+  if (SeekFile(windowStart)) {
+    long done = DosWrite(handle, buffer, static_cast<unsigned long>(count));
+    fileOffset = done < 0 ? -1 : windowStart + done;
+    written = done == count;
+  }
   dirty = 0;
   return written;
 }

@@ -41,6 +41,7 @@ class CTextFile {
 
  private:
   bool LoadWindow();
+  bool SeekFile(int32_t offset);  // moves the file pointer unless it is there already
   bool ReadByte(unsigned char& byte);
   bool WriteByte(unsigned char byte);
 
@@ -52,4 +53,7 @@ class CTextFile {
   int32_t windowEnd = -1;
   int32_t length = 0;
   int32_t position = 0;
+  // Where the operating system's file pointer stands, -1 when unknown: a
+  // window read or written where the last one ended needs no seek.
+  long fileOffset = -1;
 };
