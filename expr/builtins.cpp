@@ -59,7 +59,7 @@ void PlayTone(int16_t frequency, int16_t duration) {
   int32_t milliseconds = 0;
   ClockNow(seconds, milliseconds);
   toneStartMark = seconds;
-  if (duration <= 0) return;
+  if (duration <= 0 || speakerMuted) return;
   double pitch = SpeakerPitch(frequency);
   if (pitch > 0.0 && SpeakerPlay(pitch, duration * 10)) return;
   int32_t start = ElapsedTicks(100);

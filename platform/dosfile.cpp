@@ -82,7 +82,29 @@ std::string ResolveDosPath(const std::string& dosPath) {
   return resolved;
 }
 
+#ifdef KALVANE_FUZZING
+// The fuzz targets run as whatever user starts them: a scene may only reach
+// files of the folder they work in.
+static bool LeavesFolder(const std::string& dosPath) {
+  std::string path = ResolveDosPath(dosPath);
+  if (path.empty() || path[0] == '/') return true;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+#endif
+
 int DosOpen(const std::string& dosPath, int mode) {
+#ifdef KALVANE_FUZZING
+  if (LeavesFolder(dosPath)) {
+    errno = EACCES;
+    return -1;
+  }
+#endif
   int flags;
   switch (mode) {
     case DosOpenRead: flags = O_RDONLY; break;
@@ -135,7 +157,15 @@ long DosFileLength(int handle) {
 
 bool DosClose(int handle) { return close(handle) == 0; }
 
-bool DosDelete(const std::string& dosPath) { return unlink(ResolveDosPath(dosPath).c_str()) == 0; }
+bool DosDelete(const std::string& dosPath) {
+#ifdef KALVANE_FUZZING
+  if (LeavesFolder(dosPath)) {
+    errno = EACCES;
+    return false;
+  }
+#endif
+  return unlink(ResolveDosPath(dosPath).c_str()) == 0;
+}
 
 bool DosExists(const std::string& dosPath) {
   struct stat info;

@@ -10,6 +10,11 @@
 extern char** environ;
 
 int RunCommandLine(const std::string& commandLine) {
+#ifdef KALVANE_FUZZING
+  // A fuzzed scene's commands are never run.
+  (void)commandLine;
+  return 0;
+#endif
   // As with system(), Ctrl-C and Ctrl-\ reach the command but leave the
   // waiting program alone; the command gets the dispositions we had.
   struct sigaction ignore {};

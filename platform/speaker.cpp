@@ -11,6 +11,8 @@
 #include <alsa/asoundlib.h>
 #endif
 
+bool speakerMuted = false;
+
 double SpeakerPitch(int16_t frequency) {
   if (frequency == 0) return 0.0;
   int32_t divisor = TimerInputFrequency / frequency;

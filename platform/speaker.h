@@ -18,5 +18,8 @@ double SpeakerPitch(int16_t frequency);
 // device and returns after that time; false, at once, when no device opens.
 bool SpeakerPlay(double hertz, int32_t milliseconds);
 
+// When set, tones neither sound nor wait (the fuzz targets set it).
+extern bool speakerMuted;
+
 // Whether the program was built with audio output.
 bool SpeakerHasAudio();

@@ -153,6 +153,11 @@ void RunBatchFile(const std::string& name) {
   // terminal is handed over in its normal mode.
   fflush(nullptr);
   TerminalRestore();
+#ifdef KALVANE_FUZZING
+  // A pass run in process ends here, as the hand-over would end it.
+  (void)name;
+  ExitProgram(0);
+#endif
   const char* comspec = getenv("COMSPEC");
   if (comspec != nullptr && comspec[0] != '\0') {
     std::string interpreter = ResolveDosPath(comspec);

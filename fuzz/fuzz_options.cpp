@@ -1,0 +1,30 @@
+// Fuzz target: the option scanner on arbitrary arguments, and the argument-file reader on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/globals.h"
+#include "fuzz/fuzzstate.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PrepareFuzzRun();
+  std::string input(reinterpret_cast<const char*>(data), size);
+  // The input is both the content of the argument file "ARGS.OPT" and, split
+  // at line feeds, the command line.
+  WriteFuzzFile("ARGS.OPT", input);
+  std::vector<std::string> arguments{"kalvane"};
+  size_t start = 0;
+  while (start < input.size()) {
+    size_t end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    arguments.push_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  arguments.push_back("ARGS.OPT");
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  RunGuarded([&] { renderOptions.ScanCommandLine(static_cast<int>(arguments.size()), argv.data()); });
+  return 0;
+}

@@ -1,0 +1,78 @@
+// The fuzz targets' shared set-up: a private folder, a fresh program state, fatal errors as returns.
+#include "fuzz/fuzzstate.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "driver/diagnostics.h"
+#include "driver/globals.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+
+namespace {
+
+// A keyboard without keys that, after a budget of polls, has ESC waiting: a
+// scene that loops without end is stopped the way its user would stop it.
+class CImpatientKeyboard : public CKeyboard {
+ public:
+  bool KeyWaiting() override { return ++polls > PollBudget; }
+  int ReadKey() override { return polls > PollBudget ? 27 : 0; }
+  static constexpr long PollBudget = 5000;
+  long polls = 0;
+};
+
+}  // namespace
+
+void PrepareFuzzRun() {
+  static bool moved = false;
+  if (!moved) {
+    char pattern[] = "/tmp/kalvane-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
+    moved = true;
+  }
+  // Files that an earlier input wrote would make this one's result depend on it.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+  static CImpatientKeyboard keyboard;
+  keyboard.polls = 0;
+  SetKeyboard(&keyboard);
+  speakerMuted = true;
+  ResetProgramState();
+}
+
+static int OpenDescriptors() {
+  int count = 0;
+  std::error_code ignored;
+  for (auto entry = std::filesystem::directory_iterator("/proc/self/fd", ignored);
+       entry != std::filesystem::directory_iterator(); entry.increment(ignored)) {
+    ++count;
+  }
+  return count;
+}
+
+void RunGuarded(const std::function<void()>& body) {
+  int before = OpenDescriptors();
+  try {
+    body();
+  } catch (const ProgramExit&) {
+  }
+  fflush(stdout);
+  // A file left open by an input is a finding of that input, not of the
+  // thousandth one after it that finds no handle left.
+  if (OpenDescriptors() != before) {
+    fprintf(stderr, "a file was left open\n");
+    std::abort();
+  }
+}
+
+void WriteFuzzFile(const std::string& name, const std::string& content) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << content;
+}
