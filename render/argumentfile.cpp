@@ -30,12 +30,22 @@ class ByteReader {
   size_t position = 0;
 };
 
+// Closes the file also when a fatal error in one of its options ends the
+// reading early, so that no handle is left behind by a pass run in process.
+struct HandleCloser {
+  int handle;
+  ~HandleCloser() {
+    if (handle >= 0) DosClose(handle);
+  }
+};
+
 static bool IsSwitchCharacter(char c) { return c != '\0' && std::strchr(SwitchCharacters, c) != nullptr; }
 
 void RenderOptions::ReadArgumentFile(const char* path) {
   int handle = DosOpen(path, DosOpenRead);
   if (handle < 0) ReportError("Can not open argument file %s", path);
 
+  HandleCloser closer{handle};
   ByteReader reader(handle);
   char word[PathTextSize] = {};
   size_t length = 0;
@@ -61,5 +71,6 @@ void RenderOptions::ReadArgumentFile(const char* path) {
     word[length++] = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : static_cast<char>(byte);
   }
 
+  closer.handle = -1;
   if (!DosClose(handle)) ReportError("Can not close file %s", path);
 }
