@@ -214,7 +214,9 @@ static int MapFileLineRow(ScreenMapping& mapping, int row) {
 
 void MapErrorScreen() {
   ScreenMapping mapping;
-  mapping.screen.Load(ScreenFileName);
+  // A missing screen file is a blank screen; one that is not a whole screen
+  // cannot be trusted to show what the renderer printed.
+  if (!mapping.screen.Load(ScreenFileName)) ReportError("Can not read the text screen from <%s>", ScreenFileName);
   for (int row = 0; row < ScreenRows;) {
     std::string text = RowText(mapping.screen, row);
     if (text.compare(0, FileRowStart.size(), FileRowStart) == 0) {
