@@ -64,6 +64,8 @@ void RunGuarded(const std::function<void()>& body) {
   } catch (const ProgramExit&) {
   }
   fflush(stdout);
+  // The end of the program closes "$.POV", which a fatal error leaves open.
+  sceneOutput.Close();
   // A file left open by an input is a finding of that input, not of the
   // thousandth one after it that finds no handle left.
   if (OpenDescriptors() != before) {
