@@ -126,7 +126,25 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
   bool result = true;
   uint16_t consumed = 0;
   char* destination = line;
-  while (consumed < static_cast<uint16_t>(size - 1)) {
+  const uint16_t limit = static_cast<uint16_t>(size - 1);
+  while (consumed < limit) {
+    // The ordinary bytes ahead in the window are taken in one run: none of
+    // them ends the line, and reading them touches nothing else.
+    if (windowStart != -1 && windowEnd != -1 && windowStart <= position && position < windowEnd) {
+      const unsigned char* from = buffer + (position - windowStart);
+      int32_t available = windowEnd - position;
+      if (available > limit - consumed) available = limit - consumed;
+      int32_t run = 0;
+      while (run < available && from[run] != CarriageReturn && from[run] != LineFeed && from[run] != CtrlZ) ++run;
+      if (run > 0) {
+        memcpy(destination, from, static_cast<size_t>(run));
+        destination += run;
+        position += run;
+        consumed = static_cast<uint16_t>(consumed + run);
+        atEnd = 0;
+        continue;
+      }
+    }
     unsigned char byte = 0;
     result = ReadByte(byte);
     if (!result) break;
@@ -152,21 +170,37 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
   return result;
 }
 
-bool CTextFile::WriteBytes(const void* data, uint16_t count) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  for (uint16_t i = 0; i < count; ++i) {
-    if (!WriteByte(bytes[i])) return false;
+bool CTextFile::WriteRun(const unsigned char* bytes, size_t count) {
+  while (count > 0) {
+    // Bytes that land inside the window, or right behind it while it has
+    // room, are copied in one go, as byte by byte writing would place them.
+    if (windowStart != -1 && windowEnd != -1 && windowStart <= position && position <= windowEnd &&
+        position - windowStart < TextFileBufferSize) {
+      size_t run = static_cast<size_t>(TextFileBufferSize - (position - windowStart));
+      if (run > count) run = count;
+      memcpy(buffer + (position - windowStart), bytes, run);
+      bytes += run;
+      count -= run;
+      position += static_cast<int32_t>(run);
+      if (windowEnd < position) windowEnd = position;
+      if (length < windowEnd) length = windowEnd;
+      dirty = 1;
+      continue;
+    }
+    if (!WriteByte(*bytes)) return false;
+    ++bytes;
+    --count;
     ++position;
   }
   return true;
 }
 
+bool CTextFile::WriteBytes(const void* data, uint16_t count) {
+  return WriteRun(static_cast<const unsigned char*>(data), count);
+}
+
 bool CTextFile::WriteString(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (!WriteByte(static_cast<unsigned char>(*c))) return false;
-    ++position;
-  }
-  return true;
+  return WriteRun(reinterpret_cast<const unsigned char*>(text), strlen(text));
 }
 
 bool CTextFile::WriteLine(const char* text) {

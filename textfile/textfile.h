@@ -1,6 +1,7 @@
 // A file read and written line by line through one 1024-byte window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,7 @@ class CTextFile {
   bool SeekFile(int32_t offset);  // moves the file pointer unless it is there already
   bool ReadByte(unsigned char& byte);
   bool WriteByte(unsigned char byte);
+  bool WriteRun(const unsigned char* bytes, size_t count);  // WriteByte for each, advancing position
 
   int handle = -1;
   unsigned char* buffer = nullptr;

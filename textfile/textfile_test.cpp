@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,65 @@ TEST(TextFileWrite, FailuresReachTheCaller) {
   EXPECT_EQ(written, 10);
   file.Close();
   EXPECT_EQ(ReadFile(dir.File("f")), "content");
+}
+
+// The file seen through the object behaves as a plain byte array, whatever
+// mix of writes, reads and seeks crosses the windows: lines of every length
+// with CR, LF and Ctrl-Z in them, writes inside, behind and past the end of
+// the window (a gap reads as zeros), line limits cutting through windows.
+TEST(TextFileModel, RandomAccessMatchesAPlainByteArray) {
+  TempDir dir;
+  std::mt19937 random(20261222);
+  const char alphabet[] = {'a', 'b', 'c', ' ', '\r', '\n', 26};
+  for (int round = 0; round < 20; ++round) {
+    CTextFile file;
+    ASSERT_TRUE(file.Open(dir.File("model"), ModeCreate));
+    std::string model;  // the bytes of the file
+    int32_t position = 0;
+    for (int step = 0; step < 400; ++step) {
+      switch (random() % 3) {
+        case 0: {
+          std::string text(random() % 700, 'x');
+          for (char& c : text) c = alphabet[random() % (random() % 4 == 0 ? 7 : 4)];
+          ASSERT_TRUE(file.WriteString(text.c_str()));
+          if (model.size() < position + text.size()) model.resize(position + text.size(), '\0');
+          model.replace(static_cast<size_t>(position), text.size(), text);
+          position += static_cast<int32_t>(text.size());
+          break;
+        }
+        case 1:
+          position = static_cast<int32_t>(random() % (model.size() + 20));
+          ASSERT_EQ(file.Seek(position, SeekFromStart), position);
+          break;
+        default: {
+          // The reading rule: CR and Ctrl-Z end a line and are dropped; an LF
+          // right after a CR is dropped, any other LF ends its line.
+          auto size = static_cast<uint16_t>(1 + random() % 600);
+          std::string expected;
+          bool result = true, atEnd = false;
+          for (uint16_t consumed = 0; consumed + 1 < size; ++consumed) {
+            if (static_cast<size_t>(position) >= model.size()) {
+              result = false;
+              atEnd = true;
+              break;
+            }
+            char c = model[static_cast<size_t>(position++)];
+            if (c == '\r' || c == 26) break;
+            if (c == '\n' && (consumed != 0 || position < 2 || model[static_cast<size_t>(position) - 2] != '\r')) break;
+            if (c != '\n') expected += c;
+          }
+          char buffer[600];
+          ASSERT_EQ(file.ReadLine(buffer, size), result) << round << " " << step;
+          ASSERT_EQ(std::string(buffer), expected.substr(0, expected.find('\0'))) << round << " " << step;
+          ASSERT_EQ(file.AtEnd(), atEnd) << round << " " << step;
+          ASSERT_EQ(file.Seek(0, SeekFromCurrent), position) << round << " " << step;
+        }
+      }
+    }
+    ASSERT_EQ(file.Seek(0, SeekFromEnd), static_cast<int32_t>(model.size()));
+    file.Close();
+    ASSERT_EQ(ReadFile(dir.File("model")), model) << round;
+  }
 }
 
 }  // namespace
