@@ -28,6 +28,18 @@ void RemoveComments(std::string& line, int16_t& commentDepth) {
   char previous = '\0';
   char current = '\0';
   for (size_t i = 0; i < count; ++i) {
+    // A run of characters other than '*', '/' and NUL after one of its own
+    // kind is kept or dropped whole.
+    if (current != '*' && current != '/') {
+      size_t end = i;
+      while (end < count && line[end] != '*' && line[end] != '/' && line[end] != '\0') ++end;
+      if (end != i) {
+        if (commentDepth == 0) kept.append(line, i, end - i);
+        current = line[end - 1];
+        i = end - 1;
+        continue;
+      }
+    }
     previous = current;
     current = line[i];
     if (previous == '*' || previous == '/') {
