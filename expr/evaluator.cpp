@@ -110,6 +110,50 @@ int NextToken(const char*& p, const char* end, const char*& tokenStart) {
   return IsOperatorCharacter(static_cast<unsigned char>(c)) ? TokenOperator : TokenBadCharacter;
 }
 
+// The value of the number token from start to end, as strtod reads it. Up
+// to 15 significant digits with a power of ten up to 22 either way are two
+// exact doubles and one correctly rounded multiplication or division, which
+// is what strtod gives; other texts go to strtod. Substituted variables make
+// such numbers the most common operands.
+double ReadNumber(const char* start, const char* end) {
+  static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t digits = 0;
+  int significant = 0;
+  int seen = 0;
+  int exponent = 0;  // of ten, applied to digits
+  bool afterPoint = false;
+  const char* p = start;
+  for (; p < end; ++p) {
+    if (IsDigit(*p)) {
+      ++seen;
+      if (digits != 0 || *p != '0') ++significant;
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+      if (afterPoint) --exponent;
+    } else if (*p == '.' && !afterPoint) {
+      afterPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (seen == 0 || significant > 15) return std::strtod(start, nullptr);
+  if (p < end) {
+    if (*p != 'e' && *p != 'E') return std::strtod(start, nullptr);  // a second point
+    const char* e = p + 1;  // a sign and digits: the token has been checked
+    bool negative = *e == '-';
+    int value = 0;
+    for (++e; e < end; ++e) {
+      if (value > 1000) return std::strtod(start, nullptr);
+      value = value * 10 + (*e - '0');
+    }
+    exponent += negative ? -value : value;
+  }
+  if (digits == 0) return 0.0;
+  if (exponent >= 0 && exponent <= 22) return static_cast<double>(digits) * PowersOfTen[exponent];
+  if (exponent < 0 && exponent >= -22) return static_cast<double>(digits) / PowersOfTen[-exponent];
+  return std::strtod(start, nullptr);
+}
+
 bool PushOperand(Pass& pass, double value) {
   if (pass.operandCount == StackSize) return false;
   pass.operands[pass.operandCount++] = value;
@@ -244,7 +288,7 @@ double EvaluateGroup(const char* p, const char* end) {
     } else {
       double operand;
       if (kind == TokenNumber) {
-        operand = std::strtod(tokenStart, nullptr);
+        operand = ReadNumber(tokenStart, p);
       } else if (kind == TokenCall) {
         operand = CallFunction(tokenStart, p);
       } else {

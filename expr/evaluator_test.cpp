@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "testsupport/testsupport.h"
@@ -57,6 +60,36 @@ TEST(EvaluatorTest, Numbers) {
       {".", 0, 0},       {"..5", 0, 0},     {".e+5", 0, 0}, {".5.", 0.5, 0},
   };
   ExpectCases(cases, std::size(cases));
+}
+
+// Every number is read as the C library's strtod reads it, to the last bit:
+// short and long digit strings, leading zeros, points, exponents far and near.
+TEST(EvaluatorTest, NumbersReadExactlyAsTheLibraryReadsThem) {
+  std::mt19937_64 random(777);
+  auto digitsOf = [&](size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string text(random() % 3, '0');
+    text += digitsOf(random() % 18);
+    if (random() % 2) {
+      text += '.';
+      text += digitsOf(random() % 18);
+    }
+    if (text.empty()) text.push_back('0');
+    if (random() % 3 == 0) {
+      text += random() % 2 ? 'e' : 'E';
+      text += random() % 2 ? '+' : '-';
+      text += digitsOf(1 + random() % 3);
+    }
+    std::string evaluated = text;
+    double value = -1.0;
+    ASSERT_EQ(EvaluateExpression(evaluated, value), 0) << text;
+    double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(memcmp(&value, &expected, sizeof value), 0) << text << " " << value << " " << expected;
+  }
 }
 
 TEST(EvaluatorTest, TextsThatAreNoExpression) {
