@@ -67,7 +67,16 @@ void CScreenRunner::Start() {
   }
 }
 
-void CScreenRunner::Finish() { screen.Save(ScreenFileName); }
+// A screen that could not be saved is no screen at all: a partly written or
+// an older "$.SCR" would show the next program rows that are not there.
+bool CScreenRunner::SaveScreen() const {
+  if (screen.Save(ScreenFileName)) return true;
+  unlink(ScreenFileName);
+  fprintf(stderr, "dosbatch: Can not write to <%s>\n", ScreenFileName);
+  return false;
+}
+
+void CScreenRunner::Finish() { SaveScreen(); }
 
 void CScreenRunner::Output(const std::string& text) {
   fflush(stdout);
@@ -146,7 +155,7 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
   struct termios terminal;
   bool onTerminal = tcgetattr(STDIN_FILENO, &terminal) == 0;
   CTextScreen before = screen;
-  screen.Save(ScreenFileName);
+  bool saved = SaveScreen();
   fflush(stdout);
 
   // The child reports a failed exec through a pipe closed by a good one.
@@ -232,9 +241,10 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
   // A program that rewrote "$.SCR" (the error-screen mapping) owns the
   // screen: its rows replace what its own output put there, and the cursor
   // stays where it was when the program started. A file left unchanged, or
-  // one that is no screen, leaves the screen as the output made it.
+  // one that is no screen, leaves the screen as the output made it, and so
+  // does any file when the screen could not be saved for the program.
   CTextScreen fromFile;
-  if (fromFile.Load(ScreenFileName) && !SameScreen(fromFile, before)) {
+  if (saved && fromFile.Load(ScreenFileName) && !SameScreen(fromFile, before)) {
     fromFile.cursorRow = before.cursorRow;
     fromFile.cursorColumn = before.cursorColumn;
     screen = fromFile;
@@ -247,7 +257,7 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
 // its parent. The program exec'd here is normally Kalvane starting the next
 // pass, which hands over to this interpreter again.
 int CScreenRunner::Exec(const std::vector<std::string>& arguments) {
-  screen.Save(ScreenFileName);
+  SaveScreen();
   fflush(stdout);
   fflush(stderr);
   return ExecProgram(arguments);

@@ -37,5 +37,9 @@ class CScreenRunner {
   int Exec(const std::vector<std::string>& arguments);
 
  private:
+  // Saves the screen; a failure is told on standard error, leaves no "$.SCR"
+  // and gives false.
+  bool SaveScreen() const;
+
   CTextScreen screen;
 };

@@ -51,6 +51,18 @@ TEST(ScreenRunner, OutputGoesThroughAndOntoTheScreen) {
   EXPECT_EQ(screen[9], 0x07);
 }
 
+// A screen that can not be saved is told about and leaves no "$.SCR" for the program to take for one.
+TEST(ScreenRunner, ScreenThatCanNotBeSavedIsReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  BatchFolder folder;
+  ASSERT_EQ(symlink("/dev/full", folder.File("$.SCR").c_str()), 0);
+  folder.Script("look", "[ -e '$.SCR' ] && echo seen || echo none\n");
+  ChildResult result = folder.RunBatch("T.BAT", "@echo off\necho hello\nlook\necho after\n");
+  EXPECT_EQ(result.output, "hello\ndosbatch: Can not write to <$.SCR>\nnone\nafter\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ScreenRow(ReadFile(folder.File("$.SCR")), 1), "none") << "saved at the end, where it could be";
+}
+
 TEST(ScreenRunner, ScreenFileOfTheWrongSizeIsBlank) {
   BatchFolder folder;
   WriteFile(folder.File("$.SCR"), std::string(100, 'q'));
