@@ -22,7 +22,7 @@ class CImpatientKeyboard : public CKeyboard {
  public:
   bool KeyWaiting() override { return ++polls > PollBudget; }
   int ReadKey() override { return polls > PollBudget ? 27 : 0; }
-  static constexpr long PollBudget = 5000;
+  static constexpr long PollBudget = 1000;
   long polls = 0;
 };
 

@@ -6,7 +6,7 @@
 
 // Once per process: moves into a private temporary folder. Every input:
 // empties the folder, resets the program-wide state, mutes the speaker and
-// gives a keyboard that presses ESC after a few thousand lines. (Commands and
+// gives a keyboard that presses ESC after a thousand lines. (Commands and
 // the hand-over to the batch never run in the fuzzing build.)
 void PrepareFuzzRun();
 
