@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 ErrorContext errorContext;
@@ -43,43 +44,67 @@ void ReportError(const char* format, ...) {
 static bool FormatFixed10(double value, std::string& text) {
   double magnitude = std::fabs(value);
   if (!(magnitude < 1e15)) return false;
-  int exponent = 0;
-  double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-  auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-  int shift = exponent - 53 + 10;  // value * 10^10 = mantissa * 5^10 * 2^shift
-  unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 9765625u;
-  if (shift >= 0) {
-    scaled <<= shift;
-  } else if (-shift >= 100) {
-    scaled = 0;
+  uint64_t whole = 0;
+  uint64_t decimals = 0;
+  if (magnitude == static_cast<double>(static_cast<uint64_t>(magnitude))) {
+    whole = static_cast<uint64_t>(magnitude);  // a whole number is its own text
   } else {
-    int drop = -shift;
-    unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << drop) - 1);
-    unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
-    scaled >>= drop;
-    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    auto biased = static_cast<int>(bits >> 52);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (biased != 0) mantissa |= uint64_t{1} << 52;  // magnitude = mantissa * 2^(exponent - 52)
+    int exponent = biased != 0 ? biased - 1023 : -1022;
+    int shift = exponent - 52 + 10;  // value * 10^10 = mantissa * 5^10 * 2^shift
+    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 9765625u;
+    if (shift >= 0) {
+      scaled <<= shift;
+    } else if (-shift >= 100) {
+      scaled = 0;
+    } else {
+      int drop = -shift;
+      unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << drop) - 1);
+      unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+      scaled >>= drop;
+      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    }
+    if ((scaled >> 64) == 0) {  // below 1.8e9: 64-bit division, far cheaper
+      auto small = static_cast<uint64_t>(scaled);
+      whole = small / 10000000000u;
+      decimals = small % 10000000000u;
+    } else {
+      whole = static_cast<uint64_t>(scaled / 10000000000u);
+      decimals = static_cast<uint64_t>(scaled % 10000000000u);
+    }
   }
-  auto whole = static_cast<uint64_t>(scaled / 10000000000u);
-  auto decimals = static_cast<uint64_t>(scaled % 10000000000u);
+  // Digits are written two at a time, from the right.
+  static constexpr char DigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[48];
   char* end = digits + sizeof digits;
   char* start = end;
   if (decimals != 0) {
-    int places = 10;
-    while (decimals % 10 == 0) {
-      decimals /= 10;
-      --places;
-    }
-    for (; places > 0; --places) {
-      *--start = static_cast<char>('0' + decimals % 10);
-      decimals /= 10;
+    for (int pair = 0; pair < 5; ++pair) {
+      start -= 2;
+      std::memcpy(start, DigitPairs + 2 * (decimals % 100), 2);
+      decimals /= 100;
     }
     *--start = '.';
+    while (end[-1] == '0') --end;
   }
-  do {
-    *--start = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  while (whole >= 100) {
+    start -= 2;
+    std::memcpy(start, DigitPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    start -= 2;
+    std::memcpy(start, DigitPairs + 2 * whole, 2);
+  } else {
+    *--start = static_cast<char>('0' + whole);
+  }
   if (std::signbit(value)) *--start = '-';
   text.assign(start, end);
   return true;
