@@ -75,8 +75,43 @@ bool PlainNumber(std::string_view text, double& value) {
   return true;
 }
 
+// Texts the evaluator turns down at their first character, with no effect
+// that outlives the evaluation: a capital letter, '_', ':', '\\' or '"' starts
+// no token, a lower-case name not followed by '(' is no call. Scene keywords
+// are such texts.
+bool RefusedAtOnce(std::string_view text) {
+  if (text.empty()) return false;
+  char first = text.front();
+  if ((first >= 'A' && first <= 'Z') || first == '_' || first == ':' || first == '\\' || first == '"') return true;
+  if (first < 'a' || first > 'z') return false;
+  size_t end = 1;
+  while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= '0' && text[end] <= '9'))) ++end;
+  return end == text.size() || text[end] != '(';
+}
+
 bool Evaluate(std::string& expression, double& value) {
-  return PlainNumber(expression, value) || EvaluateExpression(expression, value) == StatusOk;
+  if (PlainNumber(expression, value)) return true;
+  return !RefusedAtOnce(expression) && EvaluateExpression(expression, value) == StatusOk;
+}
+
+// A number literal that FormatNumber writes back exactly as it stands: no
+// leading zero, at most ten decimals and no trailing zero among them, at most
+// 15 digits, and with decimals a whole part below 2^18, where the double
+// lies within a fifth of the tenth decimal's unit of the literal.
+bool WrittenAsItStands(std::string_view text) {
+  size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  if (whole.empty() || whole.size() > 15 || (whole[0] == '0' && whole.size() > 1)) return false;
+  for (char ch : whole) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  if (point == std::string_view::npos) return true;
+  std::string_view decimals = text.substr(point + 1);
+  if (decimals.empty() || decimals.size() > 10 || decimals.back() == '0' || whole.size() > 6) return false;
+  for (char ch : decimals) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return whole.size() < 6 || whole < "262144";
 }
 
 // Evaluates one group and appends its replacement to out: the assignment as it
@@ -141,7 +176,12 @@ bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, do
       if (place != nullptr) *place = value;
       out += assignPrefix;
       out += ' ';
-      out += FormatNumber(value);
+      // A lone literal is its own text: the most common group of a scene.
+      if (group.size() == 1 && expression == group.front() && WrittenAsItStands(expression)) {
+        out += expression;
+      } else {
+        out += FormatNumber(value);
+      }
       out += ' ';
       return true;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ TEST_F(LineEval, RebuildsLinesAndReportsOneEvaluatedGroup) {
       {"(q)", "( q ) ", false, std::nullopt},
       // Two words apart form two groups even when one holds operators.
       {"rotate r*2 translate two", "rotate  3 translate  2 ", false, 2},
+      // Words of every first character, and calls that start like words.
+      {"Box _b :c \\d \"e\" f2", "Box _b :c \\d \"e\" f2 ", false, std::nullopt},
+      {"abs (-2)", " 2 ", true, 2},
+      {"sqrt(4)+1", " 3 ", true, 3},
   };
   for (const auto& c : cases) {
     std::string text = c.line;
@@ -77,8 +82,22 @@ TEST_F(LineEval, RebuildsLinesAndReportsOneEvaluatedGroup) {
 TEST_F(LineEval, LiteralsHaveTheEvaluatorsValue) {
   const char* literals[] = {"0",   "007",  "5.",  ".5",  "0.1", "2.675", "0.000000000000001", "123456789012345",
                             "999999999999999.", "1234567890123456", "9007199254740993", "3.141592653589793",
-                            "0.30000000000000004", "1e+5", ".", "..5", "1.2.3", "1e5"};
-  for (const char* literal : literals) {
+                            "0.30000000000000004", "1e+5", ".", "..5", "1.2.3", "1e5", "262143.9999999999",
+                            "262144.0000000001", "262143.0000000001", "0.1234567891", "0.12345678901", "10.50",
+                            "1.0", "00.5", "100"};
+  std::vector<std::string> texts(std::begin(literals), std::end(literals));
+  // Literals with up to 7 whole digits and up to 11 decimals, near the
+  // places where the text could stop being its own value's text.
+  std::mt19937 random(99);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = std::to_string(random() % (i % 2 ? 300000 : 10000000));
+    if (random() % 4 != 0) {
+      text += '.';
+      for (unsigned decimals = 1 + random() % 11; decimals > 0; --decimals) text += static_cast<char>('0' + random() % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& literal : texts) {
     std::string expression = literal;
     double expected = 0;
     const bool evaluates = EvaluateExpression(expression, expected) == StatusOk;
