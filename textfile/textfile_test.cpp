@@ -281,11 +281,15 @@ TEST(TextFileModel, RandomAccessMatchesAPlainByteArray) {
     ASSERT_TRUE(file.Open(dir.File("model"), ModeCreate));
     std::string model;  // the bytes of the file
     int32_t position = 0;
+    bool atEnd = false;  // as the file's flag: whether the last attempt to read a byte found none
     for (int step = 0; step < 400; ++step) {
       switch (random() % 3) {
         case 0: {
           std::string text(random() % 700, 'x');
-          for (char& c : text) c = alphabet[random() % (random() % 4 == 0 ? 7 : 4)];
+          for (char& c : text) {
+            unsigned letters = random() % 4 == 0 ? 7 : 4;  // sequenced: the same draws with every compiler
+            c = alphabet[random() % letters];
+          }
           ASSERT_TRUE(file.WriteString(text.c_str()));
           if (model.size() < position + text.size()) model.resize(position + text.size(), '\0');
           model.replace(static_cast<size_t>(position), text.size(), text);
@@ -301,13 +305,14 @@ TEST(TextFileModel, RandomAccessMatchesAPlainByteArray) {
           // right after a CR is dropped, any other LF ends its line.
           auto size = static_cast<uint16_t>(1 + random() % 600);
           std::string expected;
-          bool result = true, atEnd = false;
+          bool result = true;
           for (uint16_t consumed = 0; consumed + 1 < size; ++consumed) {
             if (static_cast<size_t>(position) >= model.size()) {
               result = false;
               atEnd = true;
               break;
             }
+            atEnd = false;
             char c = model[static_cast<size_t>(position++)];
             if (c == '\r' || c == 26) break;
             if (c == '\n' && (consumed != 0 || position < 2 || model[static_cast<size_t>(position) - 2] != '\r')) break;
