@@ -46,26 +46,43 @@ void Tokenize(const std::string& text, std::vector<std::string>& tokens) {
   tokens.push_back(state.Finish());
 }
 
+// The characters that change the scan situation.
+static constexpr std::array<bool, 256> ChangesSituation = [] {
+  std::array<bool, 256> table{};
+  table['('] = table[')'] = table['"'] = true;
+  return table;
+}();
+
 void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens) {
-  // The rule of AddChar with the scan state in locals: the hot path of every line.
+  // The rule of AddChar with the scan state in locals: the hot path of every
+  // line. The class table of the situation changes only at '(', ')' and '"'.
   int16_t parenDepth = 0;
   bool inQuote = false;
+  const int16_t* classes = CharacterClasses[ScanOutside].data();
   int16_t tokenClass = 0;
+  const char* data = text.data();
+  const size_t size = text.size();
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch == '(') ++parenDepth;
-    if (ch == ')' && --parenDepth < 0) ReportNestingError();
-    if (ch == '"') inQuote = !inQuote;
-    int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
-    int16_t b = CharacterClasses[situation][static_cast<unsigned char>(ch)];
+  for (size_t i = 0; i < size; ++i) {
+    auto ch = static_cast<unsigned char>(data[i]);
+    if (ChangesSituation[ch]) {
+      if (ch == '(') {
+        ++parenDepth;
+      } else if (ch == ')') {
+        if (--parenDepth < 0) ReportNestingError();
+      } else {
+        inQuote = !inQuote;
+      }
+      classes = CharacterClasses[inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside].data();
+    }
+    int16_t b = classes[ch];
     if (tokenClass == 0) tokenClass = b;
     if (b != tokenClass || b == ClassParenthesis) {
-      tokens.push_back(text.substr(start, i - start));
+      tokens.emplace_back(data + start, i - start);
       start = i;
       tokenClass = b;
     }
   }
   CheckBalanced(parenDepth);
-  tokens.push_back(text.substr(start));
+  tokens.emplace_back(data + start, size - start);
 }

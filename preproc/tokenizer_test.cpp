@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,27 @@ TEST(Tokenizer, AddCharAndFinishReportCompletedTokens) {
   // After Finish a new token starts afresh.
   EXPECT_EQ(state.AddChar('x'), 0);
   EXPECT_EQ(state.Finish(), "x");
+}
+
+// The scan of views cuts every balanced text where the character rule does.
+TEST(Tokenizer, ViewsAgreeWithTheCharacterRule) {
+  std::mt19937 random(4242);
+  const char alphabet[] = "ab1. \t(((())))\"\"<,=+;\xe9";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(random() % 30, 'a');
+    int depth = 0;
+    for (char& c : text) {
+      c = alphabet[random() % (sizeof alphabet - 1)];
+      if (c == ')' && depth == 0) c = '(';
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    }
+    text.append(static_cast<size_t>(depth), ')');
+    std::vector<std::string> tokens;
+    Tokenize(text, tokens);
+    std::vector<std::string_view> views;
+    TokenizeViews(text, views);
+    ASSERT_EQ(JoinViews(views), Join(tokens)) << text;
+  }
 }
 
 TEST(Tokenizer, UnbalancedParenthesesAreFatal) {
