@@ -1,6 +1,7 @@
 // The source reader: a file line by line, comments removed, directives acted on, lines evaluated and written.
 #include "preproc/sourcereader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,7 @@ static constexpr uint16_t LineBufferSize = 512;
 void RemoveComments(std::string& line, int16_t& commentDepth) {
   // Most lines hold neither '/' nor '*': outside a comment they stay as they
   // are, inside one they vanish whole.
-  if (line.find_first_of("/*") == std::string::npos) {
+  if (std::none_of(line.begin(), line.end(), [](char ch) { return ch == '/' || ch == '*'; })) {
     if (commentDepth != 0) line.clear();
     return;
   }
