@@ -8,8 +8,9 @@ cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer. The programs that the tests start
-# are of the same build, so they run sanitized too; a report of any process fails the run, even
-# where a test did not look at the exit code.
+# are of the same build, so they run sanitized too. An AddressSanitizer report of any process fails the
+# run, even where a test did not look at the exit code; GCC's UndefinedBehaviorSanitizer reports on
+# standard error, and its exit code 86 (none of the programs' own) fails the test that ran the process.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVANE_TESTS=ON -DKALVANE_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$(nproc)"
 reports="$PWD/build-asan/sanitizer-reports"
