@@ -1,6 +1,8 @@
 // The expression evaluator: an expression text to a double, with a silent status for texts that are not expressions.
 #include "expr/evaluator.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,16 +54,25 @@ const char* resumePosition = nullptr;
 int nestingDepth = 0;
 bool tooDeep = false;
 
-int Precedence(unsigned char code) {
-  for (const OperatorRank& rank : OperatorPrecedence) {
-    if (rank.code == code) return rank.digit - '0';
-  }
-  return -1;
-}
+// The precedence of every byte (-1: none) and whether it is an operator
+// character, looked up once per character.
+constexpr std::array<int8_t, 256> PrecedenceTable = [] {
+  std::array<int8_t, 256> table{};
+  table.fill(-1);
+  for (const OperatorRank& rank : OperatorPrecedence) table[rank.code] = static_cast<int8_t>(rank.digit - '0');
+  return table;
+}();
 
-bool IsOperatorCharacter(unsigned char c) {
-  return c >= OpGreaterEqual || (c != 0 && std::strchr("!^*/+-()", c) != nullptr);
-}
+constexpr std::array<bool, 256> OperatorCharacters = [] {
+  std::array<bool, 256> table{};
+  for (const char* c = "!^*/+-()"; *c != '\0'; ++c) table[static_cast<unsigned char>(*c)] = true;
+  for (int code = OpGreaterEqual; code <= 255; ++code) table[code] = true;
+  return table;
+}();
+
+int Precedence(unsigned char code) { return PrecedenceTable[code]; }
+
+bool IsOperatorCharacter(unsigned char c) { return OperatorCharacters[c]; }
 bool IsLowercase(char c) { return c >= 'a' && c <= 'z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
