@@ -13,6 +13,7 @@
 
 #include "expr/evaluator.h"
 #include "platform/keyboard.h"
+#include "platform/speaker.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -176,6 +177,16 @@ TEST(BuiltinsTest, TonesLastTheirDuration) {
     EXPECT_GE(elapsed, tone.milliseconds) << tone.text;
     EXPECT_LT(elapsed, tone.milliseconds + 400) << tone.text;
   }
+}
+
+// A muted speaker (the fuzz targets) neither sounds nor waits, but the tone still marks its start.
+TEST(BuiltinsTest, MutedTonesReturnAtOnce) {
+  speakerMuted = true;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Value("tone(1000,100)+beep()"), 2.0);
+  speakerMuted = false;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_LT(ElapsedTicks(1000), 2000);
 }
 
 TEST(BuiltinsTest, ElapsedTicksCountFromTheToneStart) {
