@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -117,8 +118,39 @@ bool WrittenAsItStands(std::string_view text) {
 // Evaluates one group and appends its replacement to out: the assignment as it
 // stood, the value, each followed by a blank; or, when the group is no
 // expression, its tokens each followed by a blank.
+// The two commonest groups, a lone scene keyword and a lone number literal,
+// that are no variable's name, answered as the general path below would:
+// true or false when the group was handled here, nothing when it was not.
+std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, double* place) {
+  char first = FirstCharacter(token);
+  bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_';
+  bool digit = first >= '0' && first <= '9';
+  if (!letter && !digit) return std::nullopt;
+  if (theVariables.FindVariable(token) != nullptr) return std::nullopt;
+  double value = 0.0;
+  if (letter) {
+    if (!RefusedAtOnce(token)) return std::nullopt;
+    out.append(token);
+    out += ' ';
+    return false;
+  }
+  if (!PlainNumber(token, value)) return std::nullopt;
+  if (place != nullptr) *place = value;
+  out += ' ';
+  if (WrittenAsItStands(token)) {
+    out.append(token);
+  } else {
+    out += FormatNumber(value);
+  }
+  out += ' ';
+  return true;
+}
+
 bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, double* place, bool include,
                    Scratch& scratch) {
+  if (group.size() == 1) {
+    if (std::optional<bool> answer = EvaluateLoneToken(group.front(), out, place)) return *answer;
+  }
   TokenizerState classifier;
   std::string_view current, previous1, previous2;
   int16_t class0 = 0, class1 = 0, class2 = 0;

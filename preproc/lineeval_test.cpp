@@ -145,6 +145,25 @@ TEST_F(LineEval, AssignsAtTheTopLevel) {
   EXPECT_EQ(theVariables.Size(), 7u);
 }
 
+// Any text can name a variable: a literal or a keyword that names one is
+// replaced like any other name.
+TEST_F(LineEval, VariablesNamedLikeLiteralsOrKeywords) {
+  theVariables.AddVariable("5", 2);
+  theVariables.AddVariable("Box", 4);
+  const LineCase cases[] = {
+      {"5", " 2 ", true, 2},
+      {"Box", " 4 ", true, 4},
+      {"<5, Box, 6>", "< 2 , 4 , 6 >", false, 6},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.line;
+    double value = -1;
+    EXPECT_EQ(EvaluateLine(text, &value, false), c.result) << c.line;
+    EXPECT_EQ(text, c.rebuilt) << c.line;
+    EXPECT_EQ(value, c.value) << c.line;
+  }
+}
+
 TEST_F(LineEval, AssignmentAfterKillCreatesTheVariableAtTheEnd) {
   ASSERT_TRUE(theVariables.KillVariable("Pi"));
   std::string text = "Pi = 3";
