@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,13 @@
 static constexpr unsigned char CarriageReturn = 13;
 static constexpr unsigned char LineFeed = 10;
 static constexpr unsigned char CtrlZ = 26;
+
+// The bytes that ReadLine must look at one by one.
+static constexpr std::array<bool, 256> EndsOrSplitsLine = [] {
+  std::array<bool, 256> table{};
+  table[CarriageReturn] = table[LineFeed] = table[CtrlZ] = true;
+  return table;
+}();
 
 CTextFile::CTextFile() {}
 
@@ -135,7 +143,7 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
       int32_t available = windowEnd - position;
       if (available > limit - consumed) available = limit - consumed;
       int32_t run = 0;
-      while (run < available && from[run] != CarriageReturn && from[run] != LineFeed && from[run] != CtrlZ) ++run;
+      while (run < available && !EndsOrSplitsLine[from[run]]) ++run;
       if (run > 0) {
         memcpy(destination, from, static_cast<size_t>(run));
         destination += run;
