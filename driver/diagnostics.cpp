@@ -1,6 +1,7 @@
 // Fatal errors, the source position they are reported at, and the number-to-text rule.
 #include "driver/diagnostics.h"
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -110,11 +111,35 @@ static bool FormatFixed10(double value, std::string& text) {
   return true;
 }
 
+namespace {
+
+// The texts of recent values, by their bits: a scene substitutes the same
+// variables and gets the same results line after line.
+struct RecentText {
+  uint64_t bits = 0;
+  uint8_t size = 0;  // 0: empty
+  char text[31];
+};
+std::array<RecentText, 256> recentTexts;
+
+}  // namespace
+
 std::string FormatNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  RecentText& recent = recentTexts[(bits * 0x9E3779B97F4A7C15u) >> 56];
+  if (recent.size != 0 && recent.bits == bits) return std::string(recent.text, recent.size);
   std::string text;
-  if (FormatFixed10(value, text)) return text;
+  if (FormatFixed10(value, text)) {
+    if (text.size() <= sizeof recent.text) {
+      recent.bits = bits;
+      recent.size = static_cast<uint8_t>(text.size());
+      std::memcpy(recent.text, text.data(), text.size());
+    }
+    return text;
+  }
   char small[48];
   int size = snprintf(small, sizeof small, "%.10f", value);
   if (size < static_cast<int>(sizeof small)) {
