@@ -77,4 +77,14 @@ static void BM_FormatNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatNumber);
 
+// Values met once each: the formatting itself, without the table of recent texts.
+static void BM_FormatNumberFresh(benchmark::State& state) {
+  double value = 0.125;
+  for (auto _ : state) {
+    value += 1.0009765625;
+    benchmark::DoNotOptimize(FormatNumber(value));
+  }
+}
+BENCHMARK(BM_FormatNumberFresh);
+
 BENCHMARK_MAIN();
