@@ -46,13 +46,6 @@ void Tokenize(const std::string& text, std::vector<std::string>& tokens) {
   tokens.push_back(state.Finish());
 }
 
-// The characters that change the scan situation.
-static constexpr std::array<bool, 256> ChangesSituation = [] {
-  std::array<bool, 256> table{};
-  table['('] = table[')'] = table['"'] = true;
-  return table;
-}();
-
 void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens) {
   // The rule of AddChar with the scan state in locals: the hot path of every
   // line. The class table of the situation changes only at '(', ')' and '"'.

@@ -55,6 +55,13 @@ inline constexpr std::array<std::array<int16_t, 256>, 3> CharacterClasses = [] {
   return classes;
 }();
 
+// The characters that change the scan situation.
+inline constexpr std::array<bool, 256> ChangesSituation = [] {
+  std::array<bool, 256> table{};
+  table['('] = table[')'] = table['"'] = true;
+  return table;
+}();
+
 [[noreturn]] void ReportNestingError();  // "Syntax Error in nested parenthesis"
 
 struct TokenizerState {
@@ -66,11 +73,18 @@ struct TokenizerState {
 
   // The class of ch at this point of the scan; updates parenDepth and inQuote.
   int16_t Classify(char ch) {
-    if (ch == '(') ++parenDepth;
-    if (ch == ')' && --parenDepth < 0) ReportNestingError();
-    if (ch == '"') inQuote = !inQuote;
+    auto c = static_cast<unsigned char>(ch);
+    if (ChangesSituation[c]) {
+      if (c == '(') {
+        ++parenDepth;
+      } else if (c == ')') {
+        if (--parenDepth < 0) ReportNestingError();
+      } else {
+        inQuote = !inQuote;
+      }
+    }
     int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
-    return CharacterClasses[situation][static_cast<unsigned char>(ch)];
+    return CharacterClasses[situation][c];
   }
   int16_t AddChar(char ch);   // 0, or the class of the token now in completed
   const std::string& Finish();
