@@ -1,7 +1,7 @@
 // The source reader: a file line by line, comments removed, directives acted on, lines evaluated and written.
 #include "preproc/sourcereader.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -16,10 +16,17 @@
 static constexpr int EscapeKey = 27;
 static constexpr uint16_t LineBufferSize = 512;
 
+// The characters that the comment scan looks at one by one.
+static constexpr std::array<bool, 256> HeldBack = [] {
+  std::array<bool, 256> table{};
+  table['*'] = table['/'] = table['\0'] = true;
+  return table;
+}();
+
 void RemoveComments(std::string& line, int16_t& commentDepth) {
   // Most lines hold neither '/' nor '*': outside a comment they stay as they
   // are, inside one they vanish whole.
-  if (std::none_of(line.begin(), line.end(), [](char ch) { return ch == '/' || ch == '*'; })) {
+  if (line.find('/') == std::string::npos && line.find('*') == std::string::npos) {
     if (commentDepth != 0) line.clear();
     return;
   }
@@ -33,7 +40,7 @@ void RemoveComments(std::string& line, int16_t& commentDepth) {
     // kind is kept or dropped whole.
     if (current != '*' && current != '/') {
       size_t end = i;
-      while (end < count && line[end] != '*' && line[end] != '/' && line[end] != '\0') ++end;
+      while (end < count && !HeldBack[static_cast<unsigned char>(line[end])]) ++end;
       if (end != i) {
         if (commentDepth == 0) kept.append(line, i, end - i);
         current = line[end - 1];
