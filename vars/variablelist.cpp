@@ -1,6 +1,8 @@
 // The ordered list of named doubles, with an index that finds the first variable of a name.
 #include "vars/variablelist.h"
 
+#include <algorithm>
+
 #include "driver/diagnostics.h"
 
 static void AddConstants(CVariableList& list) {
@@ -13,29 +15,83 @@ CVariableList::CVariableList() { AddConstants(*this); }
 
 CVariableList::~CVariableList() = default;
 
+static size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+size_t CVariableList::SlotOf(std::string_view name, size_t hash) const {
+  if (slots.empty()) return 0;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask; slots[i].first != nullptr; i = (i + 1) & mask) {
+    if (slots[i].hash == hash && slots[i].first->GetName() == name) return i;
+  }
+  return slots.size();
+}
+
+void CVariableList::InsertSlot(size_t hash, CVariable* first) {
+  if ((slotsUsed + 1) * 2 > slots.size()) {
+    std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
+    old.swap(slots);
+    slotsUsed = 0;
+    for (const Slot& slot : old) {
+      if (slot.first != nullptr) InsertSlot(slot.hash, slot.first);
+    }
+  }
+  const size_t mask = slots.size() - 1;
+  size_t i = hash & mask;
+  while (slots[i].first != nullptr) i = (i + 1) & mask;
+  slots[i] = {hash, first};
+  ++slotsUsed;
+}
+
+// Frees the slot and moves later slots of the same run back into the gap, so
+// that every name stays reachable from its home slot without tombstones.
+void CVariableList::EraseSlot(size_t gap) {
+  const size_t mask = slots.size() - 1;
+  slots[gap].first = nullptr;
+  --slotsUsed;
+  for (size_t i = (gap + 1) & mask; slots[i].first != nullptr; i = (i + 1) & mask) {
+    size_t home = slots[i].hash & mask;
+    // The entry may fill the gap unless its home lies cyclically after the gap, up to i.
+    bool staysPut = gap < i ? (home > gap && home <= i) : (home > gap || home <= i);
+    if (staysPut) continue;
+    slots[gap] = slots[i];
+    slots[i].first = nullptr;
+    gap = i;
+  }
+}
+
 void CVariableList::AddVariable(const std::string& name, double value) {
   auto variable = std::make_unique<CVariable>();
   variable->SetName(name);
   variable->SetValue(value);
+  CVariable* added = variable.get();
   entries.push_back(std::move(variable));
-  index[name].push_back(std::prev(entries.end()));
+  auto& ofName = index[name];
+  ofName.push_back(std::prev(entries.end()));
+  if (ofName.size() == 1) InsertSlot(HashOf(name), added);
   if (!name.empty()) ++firstByteCounts[static_cast<unsigned char>(name.front())];
 }
 
 CVariable* CVariableList::FindVariable(std::string_view name) const {
   if (!name.empty() && firstByteCounts[static_cast<unsigned char>(name.front())] == 0) return nullptr;
-  auto found = index.find(name);
-  if (found == index.end() || found->second.empty()) return nullptr;
-  return found->second.front()->get();
+  size_t slot = SlotOf(name, HashOf(name));
+  return slot != slots.size() ? slots[slot].first : nullptr;
 }
 
 bool CVariableList::KillVariable(std::string_view name) {
   auto found = index.find(name);
   if (found == index.end() || found->second.empty()) return false;
   auto entry = found->second.front();
-  if (entry == entries.end() || entry->get() == nullptr) ReportError("System Error on KillVar !");
+  size_t slot = SlotOf(name, HashOf(name));
+  if (entry == entries.end() || entry->get() == nullptr || slot == slots.size() || slots[slot].first != entry->get()) {
+    ReportError("System Error on KillVar !");
+  }
   found->second.pop_front();
-  if (found->second.empty()) index.erase(found);
+  if (found->second.empty()) {
+    index.erase(found);
+    EraseSlot(slot);
+  } else {
+    slots[slot].first = found->second.front()->get();
+  }
   if (!name.empty()) --firstByteCounts[static_cast<unsigned char>(name.front())];
   entries.erase(entry);
   return true;
@@ -43,6 +99,8 @@ bool CVariableList::KillVariable(std::string_view name) {
 
 void CVariableList::Reset() {
   index.clear();
+  slots.clear();
+  slotsUsed = 0;
   entries.clear();
   firstByteCounts.fill(0);
   AddConstants(*this);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CVariable {
  public:
@@ -55,4 +56,17 @@ class CVariableList {
   // How many names begin with each byte: most words of a line (numbers,
   // operators, scene keywords) are answered without hashing.
   std::array<uint32_t, 256> firstByteCounts{};
+
+  // The first variable of each name in one flat table (linear probing, at
+  // most half full), which FindVariable reads: a lookup touches one slot and
+  // one name instead of a chain of nodes.
+  struct Slot {
+    size_t hash = 0;
+    CVariable* first = nullptr;  // nullptr: the slot is free
+  };
+  std::vector<Slot> slots;
+  size_t slotsUsed = 0;
+  size_t SlotOf(std::string_view name, size_t hash) const;  // slots.size() when the name has none
+  void InsertSlot(size_t hash, CVariable* first);
+  void EraseSlot(size_t gap);
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,43 +52,58 @@ TEST(VariableList, FindsAndKillsTheFirstOfAName) {
 }
 
 // The list against a plain vector searched from its start, over a long mixed
-// run of adds and kills with many repeated names.
+// run of adds and kills with many repeated names. With few names each name
+// comes and goes with its duplicates; with many the index grows and its
+// entries move as others are removed.
 TEST(VariableList, LookupAgreesWithALinearSearch) {
-  CVariableList list;
-  Entries model = Walk(list);
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7fff;
-  };
-  // Names of a few first letters, so that each letter's names come and go.
-  auto name = [](unsigned n) { return n == 0 ? std::string("Pi") : std::string(1, "vwxyz"[n % 5]) + std::to_string(n); };
-  for (int step = 0; step < 4000; ++step) {
-    std::string chosen = name(next() % 40);
-    if (next() % 3 != 0) {
-      double value = step;
-      list.AddVariable(chosen, value);
-      model.emplace_back(chosen, value);
-    } else {
-      bool killed = list.KillVariable(chosen);
-      auto found = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == chosen; });
-      ASSERT_EQ(killed, found != model.end()) << chosen << " at step " << step;
-      if (found != model.end()) model.erase(found);
-    }
-    if (step % 97 == 0) {
-      ASSERT_EQ(Walk(list), model) << "at step " << step;
-    }
-    for (unsigned n = 0; n < 40; n += 7) {
-      auto found = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == name(n); });
-      const CVariable* variable = list.FindVariable(name(n));
-      ASSERT_EQ(variable != nullptr, found != model.end());
-      if (variable != nullptr) {
-        ASSERT_EQ(variable->GetValue(), found->second);
+  for (unsigned names : {40u, 3000u}) {
+    CVariableList list;
+    Entries model = Walk(list);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) & 0x7fff;
+    };
+    // Names of a few first letters, so that each letter's names come and go.
+    auto name = [](unsigned n) { return n == 0 ? std::string("Pi") : std::string(1, "vwxyz"[n % 5]) + std::to_string(n); };
+    for (int step = 0; step < 4000; ++step) {
+      std::string chosen = name(next() % names);
+      if (next() % 3 != 0) {
+        double value = step;
+        list.AddVariable(chosen, value);
+        model.emplace_back(chosen, value);
+      } else {
+        bool killed = list.KillVariable(chosen);
+        auto found = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == chosen; });
+        ASSERT_EQ(killed, found != model.end()) << chosen << " at step " << step;
+        if (found != model.end()) model.erase(found);
+      }
+      if (step % 97 == 0) {
+        ASSERT_EQ(Walk(list), model) << "at step " << step;
+        // Every name, present or not, after the entries have moved.
+        std::map<std::string, double> firstOfName;
+        for (const auto& [key, value] : model) firstOfName.emplace(key, value);
+        for (unsigned n = 0; n < names; ++n) {
+          auto found = firstOfName.find(name(n));
+          const CVariable* variable = list.FindVariable(name(n));
+          ASSERT_EQ(variable != nullptr, found != firstOfName.end()) << name(n) << " at step " << step;
+          if (variable != nullptr) {
+            ASSERT_EQ(variable->GetValue(), found->second) << name(n);
+          }
+        }
+      }
+      for (unsigned n = 0; n < names; n += names / 6 + 1) {
+        auto found = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == name(n); });
+        const CVariable* variable = list.FindVariable(name(n));
+        ASSERT_EQ(variable != nullptr, found != model.end());
+        if (variable != nullptr) {
+          ASSERT_EQ(variable->GetValue(), found->second);
+        }
       }
     }
+    EXPECT_EQ(Walk(list), model);
+    EXPECT_EQ(list.Size(), model.size());
   }
-  EXPECT_EQ(Walk(list), model);
-  EXPECT_EQ(list.Size(), model.size());
 }
 
 }  // namespace
