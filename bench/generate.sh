@@ -56,21 +56,23 @@ cp loop.m4 loop-unrolled.m4
 
 # Many variables: 10,000 assignments to 10,000 distinct variables, then
 # 190,000 lines using them; vars10 is the same scene with 10 variables
-# (the same 10,000 assignments, cycling through them).
+# (the same 10,000 assignments, cycling through them). Names and values have
+# the same width in both, so that the two scenes and their outputs are of
+# one size and only the number of variables differs.
 for count in 10000 10; do
   awk -v n="$count" -v obj="$object" 'BEGIN {
     pov = "vars" n ".pov"; c = "vars" n ".cpp"; m = "vars" n ".m4"
     for (i = 0; i < 10000; i++) {
       v = i % n
-      printf "#eval v%d = %d.5\r\n", v, v > pov
-      printf "#define v%d %d.5\n", v, v > c
-      printf "define(`v%d'"'"', `%d.5'"'"')dnl\n", v, v > m
+      printf "#eval v%04d = %d.5\r\n", v, 10000 + v > pov
+      printf "#define v%04d %d.5\n", v, 10000 + v > c
+      printf "define(`v%04d'"'"', `%d.5'"'"')dnl\n", v, 10000 + v > m
     }
     for (i = 0; i < 190000; i++) {
       a = (i * 7) % n; b = (i * 13 + 5) % n; d = (i * 31 + 11) % n
-      printf "sphere { <v%d, v%d*2, 1>, v%d/2 %s\r\n", a, b, d, obj > pov
-      printf "sphere { <v%d, v%d*2, 1>, v%d/2 %s\n", a, b, d, obj > c
-      printf "sphere { <v%d, v%d*2, 1>, v%d/2 %s\n", a, b, d, obj > m
+      printf "sphere { <v%04d, v%04d*2, 1>, v%04d/2 %s\r\n", a, b, d, obj > pov
+      printf "sphere { <v%04d, v%04d*2, 1>, v%04d/2 %s\n", a, b, d, obj > c
+      printf "sphere { <v%04d, v%04d*2, 1>, v%04d/2 %s\n", a, b, d, obj > m
     }
   }'
 done
