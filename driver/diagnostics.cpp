@@ -1,7 +1,9 @@
 // Fatal errors, the source position they are reported at, and the number-to-text rule.
 #include "driver/diagnostics.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -41,7 +43,7 @@ void ReportError(const char* format, ...) {
 }
 
 // The text of "%.10f" for magnitudes below 1e15, computed exactly: the value
-// times 10^10 as a 128-bit integer, rounded half to even like printf.
+// times 10^10 as an integer of 64 or 128 bits, rounded half to even like printf.
 static bool FormatFixed10(double value, std::string& text) {
   double magnitude = std::fabs(value);
   if (!(magnitude < 1e15)) return false;
@@ -57,25 +59,46 @@ static bool FormatFixed10(double value, std::string& text) {
     if (biased != 0) mantissa |= uint64_t{1} << 52;  // magnitude = mantissa * 2^(exponent - 52)
     int exponent = biased != 0 ? biased - 1023 : -1022;
     int shift = exponent - 52 + 10;  // value * 10^10 = mantissa * 5^10 * 2^shift
-    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 9765625u;
-    if (shift >= 0) {
-      scaled <<= shift;
-    } else if (-shift >= 100) {
-      scaled = 0;
-    } else {
-      int drop = -shift;
-      unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << drop) - 1);
-      unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
-      scaled >>= drop;
-      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    if (shift < 0) {
+      // Factors of two common to the mantissa and the divisor 2^-shift leave
+      // the quotient as it is; what remains of a value with few binary
+      // places (halves, quarters) is then worked out in 64 bits.
+      int common = std::min(std::countr_zero(mantissa), -shift);
+      mantissa >>= common;
+      shift += common;
     }
-    if ((scaled >> 64) == 0) {  // below 1.8e9: 64-bit division, far cheaper
-      auto small = static_cast<uint64_t>(scaled);
+    if (shift <= 0 && shift > -64 && mantissa < (uint64_t{1} << 40)) {
+      uint64_t product = mantissa * 9765625u;  // below 2^64
+      int drop = -shift;
+      uint64_t small = drop == 0 ? product : product >> drop;
+      if (drop != 0) {
+        uint64_t rest = product & ((uint64_t{1} << drop) - 1);
+        uint64_t half = uint64_t{1} << (drop - 1);
+        if (rest > half || (rest == half && (small & 1) != 0)) ++small;
+      }
       whole = small / 10000000000u;
       decimals = small % 10000000000u;
     } else {
-      whole = static_cast<uint64_t>(scaled / 10000000000u);
-      decimals = static_cast<uint64_t>(scaled % 10000000000u);
+      unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 9765625u;
+      if (shift >= 0) {
+        scaled <<= shift;
+      } else if (-shift >= 100) {
+        scaled = 0;
+      } else {
+        int drop = -shift;
+        unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << drop) - 1);
+        unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+        scaled >>= drop;
+        if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+      }
+      if ((scaled >> 64) == 0) {  // below 1.8e9: 64-bit division, far cheaper
+        auto small = static_cast<uint64_t>(scaled);
+        whole = small / 10000000000u;
+        decimals = small % 10000000000u;
+      } else {
+        whole = static_cast<uint64_t>(scaled / 10000000000u);
+        decimals = static_cast<uint64_t>(scaled % 10000000000u);
+      }
     }
   }
   // Digits are written two at a time, from the right.
