@@ -23,15 +23,28 @@ void ExitProgram(int code) {
 #endif
 }
 
-void ReportError(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
+static std::string FormatTextList(const char* format, va_list arguments) {
   va_list copy;
   va_copy(copy, arguments);
   int size = vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
-  std::string message(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  if (size > 0) vsnprintf(message.data(), message.size() + 1, format, arguments);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0) vsnprintf(text.data(), text.size() + 1, format, arguments);
+  return text;
+}
+
+std::string FormatText(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string text = FormatTextList(format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+void ReportError(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string message = FormatTextList(format, arguments);
   va_end(arguments);
 
   fputs("\n\n", stdout);

@@ -19,6 +19,9 @@ extern ErrorContext errorContext;
 // code 1. The message is never cut.
 [[noreturn]] void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The text of a formatted print, of any length.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Ends the program: flushes standard output and runs the exit handlers, so
 // the program-wide objects are destroyed in reverse order. The fuzzing build
 // throws a ProgramExit instead, so that a whole pass can run in process.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,21 +14,6 @@
 #include "platform/terminal.h"
 #include "render/pathparts.h"
 #include "textfile/textfile.h"
-
-static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-static std::string Format(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list copy;
-  va_copy(copy, arguments);
-  int size = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  if (size > 0) vsnprintf(text.data(), text.size() + 1, format, arguments);
-  va_end(arguments);
-  return text;
-}
 
 // One line of an output file; a write that fails (a full disk) ends the program.
 static void PutLine(CTextFile& file, const char* name, const std::string& text) {
@@ -64,15 +48,15 @@ static void WriteBatchLines(CTextFile& file, const std::string& programPath, con
                             const RenderOptions& options) {
   const char* program = programPath.c_str();
   PutLine(file, BatchFileName, "@echo off");
-  PutLine(file, BatchFileName, Format("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName));
+  PutLine(file, BatchFileName, FormatText("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName));
   PutLine(file, BatchFileName, "if ERRORLEVEL 75 GOTO LEVEL_75");
   PutLine(file, BatchFileName, "if ERRORLEVEL 3 GOTO LEVEL_3");
   PutLine(file, BatchFileName, "if ERRORLEVEL 2 GOTO STOP");
-  PutLine(file, BatchFileName, Format("if ERRORLEVEL 1 %s *", program));
+  PutLine(file, BatchFileName, FormatText("if ERRORLEVEL 1 %s *", program));
   PutLine(file, BatchFileName, ":LEVEL_75");
   if (loopContinue) {
     PutLine(file, BatchFileName,
-            Format("if ERRORLEVEL 0 %s %s -%c%s /%c%s /%c\"%s\" /%c%s /%c%s /%c%s=%d", program, OptionFileName, 'I',
+            FormatText("if ERRORLEVEL 0 %s %s -%c%s /%c%s /%c\"%s\" /%c%s /%c%s /%c%s=%d", program, OptionFileName, 'I',
                    options.inputFile, 'N', location.c_str(), 'L', condition.c_str(), 'I', variableFile.c_str(),
                    'O', variableFile.c_str(), 'V', loopVariable.c_str(), loopValue + 1));
   }
@@ -84,38 +68,38 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   auto put = [&file](const std::string& text) { PutLine(file, OptionFileName, text); };
   auto sign = [](uint8_t flag) { return flag ? '+' : '-'; };
 
-  put(o.displayOn ? Format("+%c%c%c", 'D', o.displayType, o.displayPalette) : Format("-%c", 'D'));
-  put(Format("%c%c", sign(o.verbose), 'V'));
-  put(Format("%c%c", sign(o.pauseAtEnd), 'P'));
-  put(Format("%c%c", sign(o.allowAbort), 'X'));
-  put(o.fileOutput ? Format("+%c%c", 'F', o.fileType) : Format("-%c", 'F'));
-  put(Format("%c%c", sign(o.continueTrace), 'C'));
-  put(Format("-%c%d", 'Q', o.quality));
-  put(o.antialias ? Format("+%c%1.3f", 'A', o.aaThreshold) : Format("-%c", 'A'));
-  if (o.bufferSize > 4) put(Format("-%c%d", 'B', o.bufferSize));
-  if (o.antialias) put(o.jitter ? Format("+%c%1.3f", 'J', o.jitterScale) : Format("-%c", 'J'));
-  put(Format("-%c%1.3f", 'K', o.clockValue));
-  put(o.boundingSlabs ? Format("+%cB%d", 'M', o.boundingThreshold) : Format("-%cB", 'M'));
-  if (o.maxSymbols > 1000) put(Format("-%cS%d", 'M', o.maxSymbols));
-  put(Format("-%cV%1.1f", 'M', o.languageVersion));
-  if (o.antialias) put(Format("-%c%d", 'R', o.aaDepth));
-  put(Format("-%c%d", 'W', o.width));
-  put(Format("-%c%d", 'H', o.height));
-  put(Format("-%cR%d", 'S', o.startRow));
-  put(Format("-%cR%d", 'E', o.endRow));
-  put(Format("-%cC%d", 'S', o.startColumn));
-  put(Format("-%cC%d", 'E', o.endColumn));
-  put(Format("-%c%s", 'I', ScenePovName));
-  put(Format("-%c%s", 'O', o.outputFile));
+  put(o.displayOn ? FormatText("+%c%c%c", 'D', o.displayType, o.displayPalette) : FormatText("-%c", 'D'));
+  put(FormatText("%c%c", sign(o.verbose), 'V'));
+  put(FormatText("%c%c", sign(o.pauseAtEnd), 'P'));
+  put(FormatText("%c%c", sign(o.allowAbort), 'X'));
+  put(o.fileOutput ? FormatText("+%c%c", 'F', o.fileType) : FormatText("-%c", 'F'));
+  put(FormatText("%c%c", sign(o.continueTrace), 'C'));
+  put(FormatText("-%c%d", 'Q', o.quality));
+  put(o.antialias ? FormatText("+%c%1.3f", 'A', o.aaThreshold) : FormatText("-%c", 'A'));
+  if (o.bufferSize > 4) put(FormatText("-%c%d", 'B', o.bufferSize));
+  if (o.antialias) put(o.jitter ? FormatText("+%c%1.3f", 'J', o.jitterScale) : FormatText("-%c", 'J'));
+  put(FormatText("-%c%1.3f", 'K', o.clockValue));
+  put(o.boundingSlabs ? FormatText("+%cB%d", 'M', o.boundingThreshold) : FormatText("-%cB", 'M'));
+  if (o.maxSymbols > 1000) put(FormatText("-%cS%d", 'M', o.maxSymbols));
+  put(FormatText("-%cV%1.1f", 'M', o.languageVersion));
+  if (o.antialias) put(FormatText("-%c%d", 'R', o.aaDepth));
+  put(FormatText("-%c%d", 'W', o.width));
+  put(FormatText("-%c%d", 'H', o.height));
+  put(FormatText("-%cR%d", 'S', o.startRow));
+  put(FormatText("-%cR%d", 'E', o.endRow));
+  put(FormatText("-%cC%d", 'S', o.startColumn));
+  put(FormatText("-%cC%d", 'E', o.endColumn));
+  put(FormatText("-%c%s", 'I', ScenePovName));
+  put(FormatText("-%c%s", 'O', o.outputFile));
   for (const auto& path : o.libraryPaths) {
-    if (path[0] != '\0') put(Format("-%c%s", 'L', path));
+    if (path[0] != '\0') put(FormatText("-%c%s", 'L', path));
   }
-  if (o.vistaBuffer) put(Format("+%cVB", 'U'));
-  if (o.lightBuffer) put(Format("+%cLB", 'U'));
-  if (o.splitFinite) put(Format("+%cSF", 'U'));
-  if (o.splitAll) put(Format("+%cSI", 'U'));
-  if (o.boundQuadrics) put(Format("+%cBQ", 'U'));
-  if (o.preview) put(Format("+%cPV", 'U'));
+  if (o.vistaBuffer) put(FormatText("+%cVB", 'U'));
+  if (o.lightBuffer) put(FormatText("+%cLB", 'U'));
+  if (o.splitFinite) put(FormatText("+%cSF", 'U'));
+  if (o.splitAll) put(FormatText("+%cSI", 'U'));
+  if (o.boundQuadrics) put(FormatText("+%cBQ", 'U'));
+  if (o.preview) put(FormatText("+%cPV", 'U'));
 }
 
 // Writes what the window still holds; a failed flush is a failed write.
