@@ -1,6 +1,7 @@
 // Line evaluation: grouping into expressions, substitution of variables, assignments, the rebuilt line.
 #include "preproc/lineeval.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,9 +91,48 @@ bool RefusedAtOnce(std::string_view text) {
   return end == text.size() || text[end] != '(';
 }
 
+// Texts of digits, points, arithmetic operators and parentheses only: their
+// evaluation reads no variable, calls no function, rewrites no comparison and
+// depends on nothing but the text, so a value found once holds for every
+// later occurrence. Scenes repeat such groups ("(1.5)*2") on line after line.
+constexpr std::array<bool, 256> PureArithmetic = [] {
+  std::array<bool, 256> table{};
+  for (const char* c = "0123456789.+-*/^!()"; *c != '\0'; ++c) table[static_cast<unsigned char>(*c)] = true;
+  return table;
+}();
+
+// The values of pure arithmetic texts evaluated without error or math error,
+// one entry per hash slot.
+struct KnownValue {
+  std::string text;
+  double value = 0.0;
+};
+std::array<KnownValue, 256> knownValues;
+
 bool Evaluate(std::string& expression, double& value) {
   if (PlainNumber(expression, value)) return true;
-  return !RefusedAtOnce(expression) && EvaluateExpression(expression, value) == StatusOk;
+  uint32_t hash = 2166136261u;
+  bool pure = true;
+  for (char ch : expression) {
+    auto c = static_cast<unsigned char>(ch);
+    pure = pure && PureArithmetic[c];
+    hash = (hash ^ c) * 16777619u;
+  }
+  // A math error is reported with the line it arose on: such a text is
+  // evaluated every time, as is every text while the flag is already set.
+  pure = pure && MathErrorFlag == 0;
+  KnownValue& known = knownValues[(hash ^ (hash >> 16)) & 255];
+  if (pure && known.text == expression) {
+    exprStatus = StatusOk;
+    value = known.value;
+    return true;
+  }
+  if (RefusedAtOnce(expression) || EvaluateExpression(expression, value) != StatusOk) return false;
+  if (pure && MathErrorFlag == 0) {
+    known.text = expression;
+    known.value = value;
+  }
+  return true;
 }
 
 // A number literal that FormatNumber writes back exactly as it stands: no

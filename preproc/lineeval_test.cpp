@@ -190,6 +190,39 @@ TEST_F(LineEval, ChainedAssignmentIsFatal) {
   EXPECT_EQ(result.output, "\n\nSyntax Error in nested parenthesis\n\n");
 }
 
+// Arithmetic that recurs from line to line gives the same text, value and
+// status every time, and a math error is reported again on every line.
+TEST_F(LineEval, RepeatedArithmeticIsEvaluatedAlike) {
+  const char* lines[] = {"1+2*3", "r*2", "2^0.5", "3!", "2*-3", "1+", "1/0", "(-1)!", "x = 1+2*3"};
+  for (const char* line : lines) {
+    std::string first = line;
+    double firstValue = -1;
+    bool firstResult = EvaluateLine(first, &firstValue, false);
+    ExprStatus firstStatus = exprStatus;
+    for (int turn = 0; turn < 2; ++turn) {
+      std::string again = line;
+      double value = -1;
+      EXPECT_EQ(EvaluateLine(again, &value, false), firstResult) << line;
+      EXPECT_EQ(again, first) << line;
+      EXPECT_EQ(value, firstValue) << line;
+      EXPECT_EQ(exprStatus, firstStatus) << line;
+    }
+  }
+
+  ChildResult result = RunInChild([] {
+    for (int line = 1; line <= 2; ++line) {
+      errorContext.lineNumber = line;
+      MathErrorFlag = 0;
+      std::string text = "box 10^400";
+      EvaluateLine(text, nullptr, false);
+      printf(" [%s]", text.c_str());
+    }
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.output.find(":1,"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(":2,"), std::string::npos) << result.output;
+}
+
 TEST_F(LineEval, TokenAndGroupEntriesMatchTheLine) {
   std::vector<std::string> tokens;
   Tokenize("#declare Radius = 2*Pi", tokens);
