@@ -71,8 +71,7 @@ void CVariableList::AddVariable(const std::string& name, double value) {
   if (!name.empty()) ++firstByteCounts[static_cast<unsigned char>(name.front())];
 }
 
-CVariable* CVariableList::FindVariable(std::string_view name) const {
-  if (!name.empty() && firstByteCounts[static_cast<unsigned char>(name.front())] == 0) return nullptr;
+CVariable* CVariableList::FindIndexed(std::string_view name) const {
   size_t slot = SlotOf(name, HashOf(name));
   return slot != slots.size() ? slots[slot].first : nullptr;
 }

@@ -33,7 +33,12 @@ class CVariableList {
   CVariableList& operator=(const CVariableList&) = delete;
 
   void AddVariable(const std::string& name, double value);
-  CVariable* FindVariable(std::string_view name) const;  // the first of the name, or nullptr
+  // The first of the name, or nullptr. The first-byte filter is inline: most
+  // words asked for are no variable's and cost no call.
+  CVariable* FindVariable(std::string_view name) const {
+    if (!name.empty() && firstByteCounts[static_cast<unsigned char>(name.front())] == 0) return nullptr;
+    return FindIndexed(name);
+  }
   bool KillVariable(std::string_view name);              // removes the first of the name
 
   // Walking, in list order.
@@ -67,6 +72,7 @@ class CVariableList {
   std::vector<Slot> slots;
   size_t slotsUsed = 0;
   size_t SlotOf(std::string_view name, size_t hash) const;  // slots.size() when the name has none
+  CVariable* FindIndexed(std::string_view name) const;      // FindVariable past the first-byte filter
   void InsertSlot(size_t hash, CVariable* first);
   void EraseSlot(size_t gap);
 };
