@@ -49,16 +49,30 @@ class ScratchLease {
 // The first character of an empty token counts as NUL.
 char FirstCharacter(std::string_view token) { return token.empty() ? '\0' : token.front(); }
 
-// A number literal of at most 15 digits (digits, a point, digits; at least
-// one digit) has the value the evaluator's decimal conversion gives it: the
-// digits as an exact integer over an exact power of ten, one correctly
-// rounded division. Such texts, the most common groups of a scene, skip the
-// evaluator.
-bool PlainNumber(std::string_view text, double& value) {
+// What one scan of a text tells about it as a number literal (digits, a
+// point, digits; at least one digit).
+struct Literal {
+  // At most 15 digits: the value is the evaluator's decimal conversion of the
+  // text, the digits as an exact integer over an exact power of ten, one
+  // correctly rounded division. Such texts, the most common groups of a
+  // scene, skip the evaluator.
+  bool plain = false;
+  // FormatNumber writes the value back exactly as the text stands: no leading
+  // zero, at most ten decimals and no trailing zero among them, at most 15
+  // digits, and with decimals a whole part below 2^18, where the double lies
+  // within a fifth of the tenth decimal's unit of the literal.
+  bool asItStands = false;
+  double value = 0.0;
+};
+
+Literal ScanLiteral(std::string_view text) {
   static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (text.empty() || text.size() > 16) return false;
+  Literal literal;
+  // The longest text of either kind: six whole digits, a point, ten decimals.
+  if (text.empty() || text.size() > 17) return literal;
   uint64_t digits = 0;
+  uint64_t whole = 0;
   int count = 0;
   int decimals = -1;  // digits after the point; -1 before the point
   for (char ch : text) {
@@ -68,13 +82,21 @@ bool PlainNumber(std::string_view text, double& value) {
       if (decimals >= 0) ++decimals;
     } else if (ch == '.' && decimals < 0) {
       decimals = 0;
+      whole = digits;
     } else {
-      return false;
+      return literal;
     }
   }
-  if (count == 0 || count > 15) return false;
-  value = static_cast<double>(digits) / PowersOfTen[decimals < 0 ? 0 : decimals];
-  return true;
+  if (count == 0) return literal;
+  if (text.size() <= 16 && count <= 15) {
+    literal.plain = true;
+    literal.value = static_cast<double>(digits) / PowersOfTen[decimals < 0 ? 0 : decimals];
+  }
+  int wholeCount = decimals < 0 ? count : count - decimals;
+  if (wholeCount == 0 || wholeCount > 15 || (text[0] == '0' && wholeCount > 1)) return literal;
+  literal.asItStands =
+      decimals < 0 || (decimals >= 1 && decimals <= 10 && text.back() != '0' && wholeCount <= 6 && whole < 262144);
+  return literal;
 }
 
 // Texts the evaluator turns down at their first character, with no effect
@@ -110,7 +132,10 @@ struct KnownValue {
 std::array<KnownValue, 256> knownValues;
 
 bool Evaluate(std::string& expression, double& value) {
-  if (PlainNumber(expression, value)) return true;
+  if (Literal literal = ScanLiteral(expression); literal.plain) {
+    value = literal.value;
+    return true;
+  }
   uint32_t hash = 2166136261u;
   bool pure = true;
   for (char ch : expression) {
@@ -135,26 +160,6 @@ bool Evaluate(std::string& expression, double& value) {
   return true;
 }
 
-// A number literal that FormatNumber writes back exactly as it stands: no
-// leading zero, at most ten decimals and no trailing zero among them, at most
-// 15 digits, and with decimals a whole part below 2^18, where the double
-// lies within a fifth of the tenth decimal's unit of the literal.
-bool WrittenAsItStands(std::string_view text) {
-  size_t point = text.find('.');
-  std::string_view whole = text.substr(0, point);
-  if (whole.empty() || whole.size() > 15 || (whole[0] == '0' && whole.size() > 1)) return false;
-  for (char ch : whole) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  if (point == std::string_view::npos) return true;
-  std::string_view decimals = text.substr(point + 1);
-  if (decimals.empty() || decimals.size() > 10 || decimals.back() == '0' || whole.size() > 6) return false;
-  for (char ch : decimals) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  return whole.size() < 6 || whole < "262144";
-}
-
 // Evaluates one group and appends its replacement to out: the assignment as it
 // stood, the value, each followed by a blank; or, when the group is no
 // expression, its tokens each followed by a blank.
@@ -167,20 +172,20 @@ std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, 
   bool digit = first >= '0' && first <= '9';
   if (!letter && !digit) return std::nullopt;
   if (theVariables.FindVariable(token) != nullptr) return std::nullopt;
-  double value = 0.0;
   if (letter) {
     if (!RefusedAtOnce(token)) return std::nullopt;
     out.append(token);
     out += ' ';
     return false;
   }
-  if (!PlainNumber(token, value)) return std::nullopt;
-  if (place != nullptr) *place = value;
+  Literal literal = ScanLiteral(token);
+  if (!literal.plain) return std::nullopt;
+  if (place != nullptr) *place = literal.value;
   out += ' ';
-  if (WrittenAsItStands(token)) {
+  if (literal.asItStands) {
     out.append(token);
   } else {
-    out += FormatNumber(value);
+    out += FormatNumber(literal.value);
   }
   out += ' ';
   return true;
@@ -249,7 +254,7 @@ bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, do
       out += assignPrefix;
       out += ' ';
       // A lone literal is its own text: the most common group of a scene.
-      if (group.size() == 1 && expression == group.front() && WrittenAsItStands(expression)) {
+      if (group.size() == 1 && expression == group.front() && ScanLiteral(expression).asItStands) {
         out += expression;
       } else {
         out += FormatNumber(value);

@@ -84,7 +84,7 @@ TEST_F(LineEval, LiteralsHaveTheEvaluatorsValue) {
                             "999999999999999.", "1234567890123456", "9007199254740993", "3.141592653589793",
                             "0.30000000000000004", "1e+5", ".", "..5", "1.2.3", "1e5", "262143.9999999999",
                             "262144.0000000001", "262143.0000000001", "0.1234567891", "0.12345678901", "10.50",
-                            "1.0", "00.5", "100"};
+                            "1.0", "00.5", "100", "100000.1234567891", "262144.5", "0.", "000"};
   std::vector<std::string> texts(std::begin(literals), std::end(literals));
   // Literals with up to 7 whole digits and up to 11 decimals, near the
   // places where the text could stop being its own value's text.
