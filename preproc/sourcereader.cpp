@@ -23,6 +23,15 @@ static constexpr std::array<bool, 256> HeldBack = [] {
   return table;
 }();
 
+// Whether the line holds "/*", "*/" or "//": each of them has a '/'.
+static bool HoldsCommentMark(const std::string& line) {
+  for (size_t at = line.find('/'); at != std::string::npos; at = line.find('/', at + 1)) {
+    if (at > 0 && line[at - 1] == '*') return true;
+    if (at + 1 < line.size() && (line[at + 1] == '*' || line[at + 1] == '/')) return true;
+  }
+  return false;
+}
+
 void RemoveComments(std::string& line, int16_t& commentDepth) {
   // Most lines hold neither '/' nor '*': outside a comment they stay as they
   // are, inside one they vanish whole.
@@ -30,6 +39,9 @@ void RemoveComments(std::string& line, int16_t& commentDepth) {
     if (commentDepth != 0) line.clear();
     return;
   }
+  // Outside a comment, a line with no comment mark keeps every character but
+  // NUL, which the scan below drops.
+  if (commentDepth == 0 && !HoldsCommentMark(line) && line.find('\0') == std::string::npos) return;
   static std::string kept;
   kept.clear();
   const size_t count = line.size();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 TEST(SourceReader, CommentRemoval) {
   struct Case {
     const char* line;
@@ -37,5 +40,53 @@ TEST(SourceReader, CommentRemoval) {
     RemoveComments(line, depth);
     EXPECT_EQ(line, c.kept) << c.line;
     EXPECT_EQ(depth, c.depthAfter) << c.line;
+  }
+}
+
+// The comment scan one character at a time; false where a "*/" outside any
+// comment makes the line fatal. Lines with neither '/' nor '*' are left out
+// of the comparison: those stay whole, NUL included.
+static bool RemoveCommentsByCharacter(std::string& line, int16_t& depth) {
+  std::string kept;
+  char previous = '\0';
+  char current = '\0';
+  for (size_t i = 0; i < line.size(); ++i) {
+    previous = current;
+    current = line[i];
+    if (previous == '*' && current == '/') {
+      if (--depth < 0) return false;
+      current = '\0';
+    } else if (previous == '/' && current == '*') {
+      ++depth;
+      current = '\0';
+    } else if (previous == '/' && current == '/') {
+      break;
+    } else if ((previous == '*' || previous == '/') && depth == 0) {
+      kept.push_back(previous);
+    }
+    if ((current != '*' && current != '/') || i + 1 == line.size()) {
+      if (depth == 0 && current != '\0') kept.push_back(current);
+    }
+  }
+  line = kept;
+  return true;
+}
+
+TEST(SourceReader, CommentRemovalAgreesWithTheCharacterScan) {
+  std::mt19937 random(77);
+  const char alphabet[] = "ab /*//**";
+  for (int i = 0; i < 200000; ++i) {
+    std::string line(random() % 12, 'a');
+    for (char& c : line) c = random() % 40 == 0 ? '\0' : alphabet[random() % (sizeof alphabet - 1)];
+    if (line.find_first_of("/*") == std::string::npos) continue;
+    auto before = static_cast<int16_t>(random() % 3);
+    std::string expected = line;
+    int16_t expectedDepth = before;
+    if (!RemoveCommentsByCharacter(expected, expectedDepth)) continue;
+    std::string kept = line;
+    int16_t depth = before;
+    RemoveComments(kept, depth);
+    ASSERT_EQ(kept, expected) << line << " at depth " << before;
+    ASSERT_EQ(depth, expectedDepth) << line << " at depth " << before;
   }
 }
