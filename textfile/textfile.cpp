@@ -129,6 +129,27 @@ bool CTextFile::ReadBytes(void* destination, uint16_t count) {
   return true;
 }
 
+// The length of the run of bytes at from, up to available, none of which ends
+// or splits a line. Eight bytes are tested at a time: a byte equal to one of
+// the three makes a zero byte in the word's XOR with that byte repeated.
+static int32_t OrdinaryRun(const unsigned char* from, int32_t available) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  auto hasZeroByte = [](uint64_t word) { return ((word - Ones) & ~word & Highs) != 0; };
+  int32_t run = 0;
+  while (run + 8 <= available) {
+    uint64_t word;
+    memcpy(&word, from + run, sizeof word);
+    if (hasZeroByte(word ^ (Ones * CarriageReturn)) || hasZeroByte(word ^ (Ones * LineFeed)) ||
+        hasZeroByte(word ^ (Ones * CtrlZ))) {
+      break;
+    }
+    run += 8;
+  }
+  while (run < available && !EndsOrSplitsLine[from[run]]) ++run;
+  return run;
+}
+
 bool CTextFile::ReadLine(char* line, uint16_t size) {
   if (size == 0) return false;  // no room even for the terminator
   bool result = true;
@@ -142,8 +163,7 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
       const unsigned char* from = buffer + (position - windowStart);
       int32_t available = windowEnd - position;
       if (available > limit - consumed) available = limit - consumed;
-      int32_t run = 0;
-      while (run < available && !EndsOrSplitsLine[from[run]]) ++run;
+      int32_t run = OrdinaryRun(from, available);
       if (run > 0) {
         memcpy(destination, from, static_cast<size_t>(run));
         destination += run;

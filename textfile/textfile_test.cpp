@@ -72,6 +72,27 @@ TEST(TextFileRead, LineEnds) {
   }
 }
 
+// Every line end at every place of a line, among bytes that differ from the
+// line ends in one bit or share their low bits.
+TEST(TextFileRead, LineEndsAtEveryOffset) {
+  const std::string neighbours = "\x09\x0b\x0c\x0e\x19\x1b\x1e\x8a\x8d\x9a\xff\x01x";
+  const char* ends[] = {"\r\n", "\r", "\n", "\x1a"};
+  std::string content;
+  std::vector<Line> expected;
+  for (size_t length = 1; length <= 40; ++length) {
+    for (const char* end : ends) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += neighbours[(i + length) % neighbours.size()];
+      content += text + end;
+      expected.push_back({text, true, false});
+    }
+  }
+  expected.push_back({"", false, true});
+  TempDir dir;
+  WriteFile(dir.File("in"), content);
+  EXPECT_EQ(ReadAll(dir.File("in")), expected);
+}
+
 // A CR LF pair or an LF pair split by the window boundary: the line feed is the
 // first byte of the second window, and the byte before it lies in the first.
 TEST(TextFileRead, LineFeedAtWindowBoundary) {
