@@ -105,7 +105,7 @@ TEST_F(LineEval, LiteralsHaveTheEvaluatorsValue) {
     double value = -1;
     EXPECT_EQ(EvaluateLine(text, &value, false), evaluates) << literal;
     if (evaluates) {
-      EXPECT_EQ(text, " " + FormatNumber(expected) + " ") << literal;
+      EXPECT_EQ(text, std::string(" ").append(FormatNumber(expected)).append(" ")) << literal;
       EXPECT_EQ(value, expected) << literal;
     } else {
       EXPECT_EQ(text, std::string(literal) + " ") << literal;

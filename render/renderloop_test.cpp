@@ -70,7 +70,7 @@ TEST_F(RenderLoop, PassesRunUntilTheConditionHoldsCarryingVariablesAndNumberingT
   const char* images[] = {"DATA.000", "DATA.001", "DATA.002"};
   const char* clocks[] = {"-K0.000\r\n", "-K0.500\r\n", "-K1.000\r\n"};
   for (int pass = 0; pass < 3; ++pass) {
-    std::string suffix = "." + std::to_string(pass + 1);
+    std::string suffix = std::string(".").append(std::to_string(pass + 1));
     std::string pov = ReadFile(dir.File("pov" + suffix));
     EXPECT_NE(pov.find("/*SCENE.POV:7*/\t"), std::string::npos) << pov;
     EXPECT_NE(pov.find(totals[pass]), std::string::npos) << "pass " << pass << ": " << pov;
