@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -171,14 +170,8 @@ TEST(ScreenRunner, ProgramOnATerminalGetsTheKeys) {
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   struct termios before;
   ASSERT_EQ(tcgetattr(slave, &before), 0);
-  pid_t pid = fork();
+  pid_t pid = ForkOnTerminal(master, slave);
   if (pid == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    close(master);
     if (chdir(folder.Path().c_str()) != 0) _exit(126);
     setenv("PATH", (folder.Bin() + ":/usr/bin:/bin").c_str(), 1);
     alarm(30);

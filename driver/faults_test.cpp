@@ -283,15 +283,8 @@ TEST(Faults, InterruptWhileParsingOnATerminalRestoresItsMode) {
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   termios before{};
   ASSERT_EQ(tcgetattr(slave, &before), 0);
-  pid_t pid = fork();
+  pid_t pid = ForkOnTerminal(master, slave);
   if (pid == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    close(master);
-    close(slave);
     if (chdir(dir.Path().c_str()) != 0) _exit(126);
     setenv("COMSPEC", "/bin/true", 1);
     alarm(60);

@@ -74,18 +74,20 @@ struct TokenizerState {
   // The class of ch at this point of the scan; updates parenDepth and inQuote.
   int16_t Classify(char ch) {
     auto c = static_cast<unsigned char>(ch);
-    if (ChangesSituation[c]) {
-      if (c == '(') {
-        ++parenDepth;
-      } else if (c == ')') {
-        if (--parenDepth < 0) ReportNestingError();
-      } else {
-        inQuote = !inQuote;
-      }
-    }
-    int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
-    return CharacterClasses[situation][c];
+    if (ChangesSituation[c]) Track(c);
+    return CharacterClasses[Situation()][c];
   }
+  // Follows a '(', ')' or '"' into parenDepth and inQuote.
+  void Track(unsigned char c) {
+    if (c == '(') {
+      ++parenDepth;
+    } else if (c == ')') {
+      if (--parenDepth < 0) ReportNestingError();
+    } else {
+      inQuote = !inQuote;
+    }
+  }
+  int Situation() const { return inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside; }
   int16_t AddChar(char ch);   // 0, or the class of the token now in completed
   const std::string& Finish();
 };

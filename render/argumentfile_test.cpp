@@ -9,19 +9,6 @@
 #include "render/renderoptions.h"
 #include "testsupport/testsupport.h"
 
-// Scans the arguments as a command line into a fresh record.
-static RenderOptions Scan(std::vector<std::string> arguments) {
-  povrayLocation.clear();
-  loopCondition.clear();
-  declarations.clear();
-  arguments.insert(arguments.begin(), "prog");
-  std::vector<char*> vector;
-  for (std::string& argument : arguments) vector.push_back(argument.data());
-  RenderOptions options{};
-  options.ScanCommandLine(static_cast<int>(vector.size()), vector.data());
-  return options;
-}
-
 TEST(ArgumentFile, WordsOfTheFile) {
   using Check = std::function<void(const RenderOptions&)>;
   struct Case {
@@ -49,7 +36,7 @@ TEST(ArgumentFile, WordsOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content.substr(0, 60));
     WriteFile(path, c.content);
-    c.check(Scan({"--", path}));  // "--": an absolute path begins with a switch character
+    c.check(ScanArguments({"--", path}));  // "--": an absolute path begins with a switch character
   }
 }
 
@@ -70,7 +57,7 @@ TEST(ArgumentFile, ReadInPlaceOfItsName) {
   for (const Case& c : cases) {
     ChildResult result = RunInChild(
         [&] {
-          RenderOptions o = Scan(c.arguments);
+          RenderOptions o = ScanArguments(c.arguments);
           printf("%d %d %d %d", o.width, o.height, o.startColumn, o.antialias);
         },
         dir.Path());
@@ -84,7 +71,7 @@ TEST(ArgumentFile, NamesAreDosNames) {
   WriteFile(dir.File("$.DEF"), "-H240");
   ChildResult result = RunInChild(
       [] {
-        RenderOptions o = Scan({"SCENE.OPT", ".\\$.def"});
+        RenderOptions o = ScanArguments({"SCENE.OPT", ".\\$.def"});
         printf("%d %d", o.width, o.height);
       },
       dir.Path());
@@ -108,11 +95,11 @@ TEST(ArgumentFile, RefusedFilesAndWords) {
   for (const Case& c : cases) {
     std::string name = c.content.empty() ? "missing.opt" : "scene.opt";
     if (!c.content.empty()) WriteFile(dir.File(name), c.content);
-    ChildResult result = RunInChild([&] { Scan({name}); }, dir.Path());
+    ChildResult result = RunInChild([&] { ScanArguments({name}); }, dir.Path());
     EXPECT_EQ(result.exitCode, 1) << c.message;
     EXPECT_EQ(result.output, "\n\n" + c.message + "\n\n");
   }
   // A word of 259 characters fits.
   WriteFile(dir.File("fits.opt"), "+O" + std::string(257, 'x'));
-  EXPECT_EQ(std::string(Scan({"--", dir.File("fits.opt")}).outputFile), std::string(257, 'X'));
+  EXPECT_EQ(std::string(ScanArguments({"--", dir.File("fits.opt")}).outputFile), std::string(257, 'X'));
 }

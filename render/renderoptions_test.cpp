@@ -10,28 +10,8 @@
 #include "driver/globals.h"
 #include "testsupport/testsupport.h"
 
-static void ResetDriverSettings() {
-  povrayLocation.clear();
-  inputVariableFile.clear();
-  outputVariableFile.clear();
-  loopCondition.clear();
-  declarations.clear();
-  printVariables = 0;
-}
-
-// Scans the arguments as a command line into a fresh record.
-static RenderOptions Scan(std::vector<std::string> arguments) {
-  ResetDriverSettings();
-  arguments.insert(arguments.begin(), "prog");
-  std::vector<char*> vector;
-  for (std::string& argument : arguments) vector.push_back(argument.data());
-  RenderOptions options{};
-  options.ScanCommandLine(static_cast<int>(vector.size()), vector.data());
-  return options;
-}
-
 TEST(RenderOptions, Defaults) {
-  RenderOptions o = Scan({});
+  RenderOptions o = ScanArguments({});
   EXPECT_EQ(o.displayOn, 0);
   EXPECT_EQ(o.displayType, '0');
   EXPECT_EQ(o.displayPalette, '3');
@@ -132,7 +112,7 @@ TEST(RenderOptions, PovRayLetters) {
     std::string joined;
     for (const std::string& argument : c.arguments) joined += argument + " ";
     SCOPED_TRACE(joined);
-    c.check(Scan(c.arguments));
+    c.check(ScanArguments(c.arguments));
   }
 }
 
@@ -140,13 +120,13 @@ TEST(RenderOptions, LibraryPathsKeepTheFirstTen) {
   std::vector<std::string> arguments;
   for (int i = 0; i < 11; ++i) arguments.push_back("+Llib" + std::to_string(i));
   arguments.insert(arguments.begin() + 3, "+L");  // no value: nothing
-  RenderOptions o = Scan(arguments);
+  RenderOptions o = ScanArguments(arguments);
   ASSERT_EQ(o.libraryPathCount, 10);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(std::string(o.libraryPaths[i]), "LIB" + std::to_string(i));
 }
 
 TEST(RenderOptions, OwnOptionsWriteTheDriverSettings) {
-  Scan({"/Vx=1", "/V", "/Nc:\\Pov\\", "/Ivars.in", "/Oout.var", "/Lx>5"});
+  ScanArguments({"/Vx=1", "/V", "/Nc:\\Pov\\", "/Ivars.in", "/Oout.var", "/Lx>5"});
   EXPECT_EQ(declarations, (std::vector<std::string>{"x=1", ""}));
   EXPECT_EQ(povrayLocation, "c:\\Pov\\");
   EXPECT_EQ(inputVariableFile, "vars.in");
@@ -165,11 +145,11 @@ TEST(RenderOptions, OwnOptionsWriteTheDriverSettings) {
       {{"/Lx", "/L"}, "(1==0)"},
   };
   for (const Case& c : conditions) {
-    Scan(c.arguments);
+    ScanArguments(c.arguments);
     EXPECT_EQ(loopCondition, c.condition) << c.arguments[0];
   }
 
-  Scan({"/Nx", "/N", "/P", "ignored"});
+  ScanArguments({"/Nx", "/N", "/P", "ignored"});
   EXPECT_EQ(povrayLocation, "");
   EXPECT_EQ(printVariables, 1);
 }
@@ -195,10 +175,10 @@ TEST(RenderOptions, RefusedOptionsEndTheProgram) {
       {{"+L" + tooLong}, "Value of option +L is too long (more than 259 characters)"},
   };
   for (const Case& c : cases) {
-    ChildResult result = RunInChild([&] { Scan(c.arguments); });
+    ChildResult result = RunInChild([&] { ScanArguments(c.arguments); });
     EXPECT_EQ(result.exitCode, 1) << c.message;
     EXPECT_EQ(result.output, "\n\n" + c.message + "\n\n");
   }
   // 259 characters still fit.
-  EXPECT_EQ(std::string(Scan({"+O" + tooLong.substr(1)}).outputFile), std::string(259, 'X'));
+  EXPECT_EQ(std::string(ScanArguments({"+O" + tooLong.substr(1)}).outputFile), std::string(259, 'X'));
 }

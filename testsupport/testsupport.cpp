@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "driver/globals.h"
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kalvane-test-XXXXXX").string();
@@ -92,6 +95,21 @@ ChildResult RunInChild(const std::function<void()>& body, const std::string& dir
   return result;
 }
 
+int ForkOnTerminal(int master, int slave) {
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    close(slave);
+  }
+  return pid;
+}
+
 ChildResult RunProgram(const ProgramRun& run) {
   int outFds[2];
   int inFds[2];
@@ -145,6 +163,21 @@ ChildResult RunProgram(const ProgramRun& run) {
   result.exitCode = Wait(pid);
   Wait(feeder);
   return result;
+}
+
+RenderOptions ScanArguments(std::vector<std::string> arguments) {
+  povrayLocation.clear();
+  inputVariableFile.clear();
+  outputVariableFile.clear();
+  loopCondition.clear();
+  declarations.clear();
+  printVariables = 0;
+  arguments.insert(arguments.begin(), "prog");
+  std::vector<char*> vector;
+  for (std::string& argument : arguments) vector.push_back(argument.data());
+  RenderOptions options{};
+  options.ScanCommandLine(static_cast<int>(vector.size()), vector.data());
+  return options;
 }
 
 std::string KalvanePath() { return std::string(KALVANE_BINARY_DIR) + "/kalvane"; }

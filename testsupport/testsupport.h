@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/renderoptions.h"
+
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempDir {
  public:
@@ -33,6 +35,12 @@ struct ChildResult {
 // and whose standard output is captured; a body that returns exits with 0.
 ChildResult RunInChild(const std::function<void()>& body, const std::string& dir = "");
 
+// Forks a child that runs on the terminal whose ends are master and slave:
+// a session of its own with the slave as its controlling terminal and its
+// standard input, output and error. Returns 0 in the child, the child's pid
+// (or -1) in the parent.
+int ForkOnTerminal(int master, int slave);
+
 struct ProgramRun {
   std::vector<std::string> arguments;  // arguments[0] is the program's path
   std::string dir;                     // current folder
@@ -43,6 +51,10 @@ struct ProgramRun {
 
 // Runs a program and captures its standard output and error.
 ChildResult RunProgram(const ProgramRun& run);
+
+// Scans arguments (without the program's name) as a command line into a
+// fresh record, the driver settings emptied first.
+RenderOptions ScanArguments(std::vector<std::string> arguments);
 
 // Paths of the built programs and of the source tree.
 std::string KalvanePath();
