@@ -47,9 +47,10 @@ void Tokenize(const std::string& text, std::vector<std::string>& tokens) {
 }
 
 void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens) {
-  // The rule of AddChar without building token texts: the hot path of every
+  // The rule of AddChar with the scan state in locals: the hot path of every
   // line. The class table of the situation changes only at '(', ')' and '"'.
-  TokenizerState state;
+  int16_t parenDepth = 0;
+  uint8_t inQuote = 0;
   const int16_t* classes = CharacterClasses[ScanOutside].data();
   int16_t tokenClass = 0;
   const char* data = text.data();
@@ -58,8 +59,8 @@ void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens)
   for (size_t i = 0; i < size; ++i) {
     auto ch = static_cast<unsigned char>(data[i]);
     if (ChangesSituation[ch]) {
-      state.Track(ch);
-      classes = CharacterClasses[state.Situation()].data();
+      TrackSituation(ch, parenDepth, inQuote);
+      classes = CharacterClasses[inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside].data();
     }
     int16_t b = classes[ch];
     if (tokenClass == 0) tokenClass = b;
@@ -69,6 +70,6 @@ void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens)
       tokenClass = b;
     }
   }
-  CheckBalanced(state.parenDepth);
+  CheckBalanced(parenDepth);
   tokens.emplace_back(data + start, size - start);
 }

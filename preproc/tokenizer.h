@@ -64,6 +64,17 @@ inline constexpr std::array<bool, 256> ChangesSituation = [] {
 
 [[noreturn]] void ReportNestingError();  // "Syntax Error in nested parenthesis"
 
+// Follows a '(', ')' or '"' of a scan into its depth and quote state.
+inline void TrackSituation(unsigned char c, int16_t& parenDepth, uint8_t& inQuote) {
+  if (c == '(') {
+    ++parenDepth;
+  } else if (c == ')') {
+    if (--parenDepth < 0) ReportNestingError();
+  } else {
+    inQuote = !inQuote;
+  }
+}
+
 struct TokenizerState {
   std::string token;
   std::string completed;
@@ -74,20 +85,10 @@ struct TokenizerState {
   // The class of ch at this point of the scan; updates parenDepth and inQuote.
   int16_t Classify(char ch) {
     auto c = static_cast<unsigned char>(ch);
-    if (ChangesSituation[c]) Track(c);
-    return CharacterClasses[Situation()][c];
+    if (ChangesSituation[c]) TrackSituation(c, parenDepth, inQuote);
+    int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
+    return CharacterClasses[situation][c];
   }
-  // Follows a '(', ')' or '"' into parenDepth and inQuote.
-  void Track(unsigned char c) {
-    if (c == '(') {
-      ++parenDepth;
-    } else if (c == ')') {
-      if (--parenDepth < 0) ReportNestingError();
-    } else {
-      inQuote = !inQuote;
-    }
-  }
-  int Situation() const { return inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside; }
   int16_t AddChar(char ch);   // 0, or the class of the token now in completed
   const std::string& Finish();
 };
