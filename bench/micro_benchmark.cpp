@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
 #include "preproc/lineeval.h"
 #include "preproc/tokenizer.h"
+#include "vars/variablelist.h"
 
 static void BM_EvaluateExpression(benchmark::State& state) {
   const std::string source = "(1.5)*2+max(3,4)/(2^3)-sin(30)";

@@ -2,7 +2,7 @@
 #include <exception>
 #include <new>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "driver/pass.h"
 
 int main(int argc, char** argv) {

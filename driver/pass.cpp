@@ -4,17 +4,21 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
+#include "expr/matherror.h"
 #include "platform/dosfile.h"
+#include "platform/filenames.h"
 #include "platform/terminal.h"
 #include "preproc/lineeval.h"
+#include "preproc/outputwriter.h"
 #include "preproc/sourcereader.h"
 #include "render/errorscreen.h"
 #include "render/help.h"
 #include "render/renderfiles.h"
+#include "render/renderoptions.h"
 #include "render/rendervariables.h"
 #include "vars/varfile.h"
+#include "vars/variablelist.h"
 
 // Prints every variable as name=value, each entry filling whole 20-column cells.
 static void ListVariables() {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "expr/builtins.h"
 #include "expr/checkedmath.h"
 #include "expr/matherror.h"

@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
+
+uint8_t MathErrorFlag = 0;
 
 static const char* KindText(int16_t kind) {
   switch (kind) {

@@ -23,3 +23,5 @@ int16_t MathErrorHandler(MathError& error);
 
 // Fills a record, hands it to the handler and returns its result (0).
 double RaiseMathError(int16_t kind, const char* functionName, double arg1, double arg2 = 0.0);
+
+extern uint8_t MathErrorFlag;  // a math error was reported in this pass

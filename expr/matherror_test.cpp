@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "expr/builtins.h"
 #include "expr/evaluator.h"
 #include "testsupport/testsupport.h"

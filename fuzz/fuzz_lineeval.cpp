@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/globals.h"
 #include "fuzz/fuzzstate.h"
 #include "preproc/lineeval.h"
+#include "vars/variablelist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrepareFuzzRun();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.h"
 #include "fuzz/fuzzstate.h"
+#include "render/renderoptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrepareFuzzRun();

@@ -9,10 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
+#include "driver/programstate.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "preproc/outputwriter.h"
 
 namespace {
 

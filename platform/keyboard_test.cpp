@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "platform/terminal.h"
 #include "testsupport/testsupport.h"
 

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/filenames.h"
+
 inline constexpr int ScreenRows = 25;
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScreenBytes = ScreenRows * ScreenColumns * 2;  // character, attribute
 inline constexpr unsigned char ScreenAttribute = 0x07;
-inline constexpr const char* ScreenFileName = "$.SCR";
 
 class CTextScreen {
  public:

@@ -7,14 +7,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "expr/builtins.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "preproc/lineeval.h"
+#include "render/renderoptions.h"
 #include "vars/varfile.h"
+#include "vars/variablelist.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "expr/builtins.h"
+#include "render/renderoptions.h"
 
-#include "driver/globals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "preproc/directives.h"
 #include "preproc/lineeval.h"
 #include "preproc/sourcereader.h"

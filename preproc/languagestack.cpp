@@ -1,7 +1,9 @@
 // The control state of conditionals and loops, shared by every source file of a run.
 #include "preproc/languagestack.h"
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
+
+CLanguageStack languageStack;
 
 void CLanguageStack::Push() { saved.push_front(current); }
 

@@ -37,3 +37,5 @@ class CLanguageStack {
   uint8_t breakPending = 0;
   uint16_t skipDepth = 0;
 };
+
+extern CLanguageStack languageStack;

@@ -8,11 +8,12 @@
 #include <span>
 #include <string_view>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
+#include "expr/matherror.h"
 #include "preproc/include.h"
 #include "preproc/tokenizer.h"
+#include "vars/variablelist.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // Tests of line evaluation: grouping, substitution, assignments, the rebuilt text and includes.
+#include "expr/matherror.h"
 #include "preproc/lineeval.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
+#include "preproc/outputwriter.h"
 #include "preproc/tokenizer.h"
 #include "testsupport/testsupport.h"
+#include "vars/variablelist.h"
 
 namespace {
 

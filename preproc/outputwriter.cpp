@@ -3,8 +3,10 @@
 
 #include <charconv>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
+#include "platform/filenames.h"
+
+CTextFile sceneOutput;
 
 void WriteOutputLine(const std::string& line) {
   if (line.empty() || !sceneOutput.IsOpen()) return;

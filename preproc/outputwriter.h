@@ -3,4 +3,8 @@
 
 #include <string>
 
+#include "textfile/textfile.h"
+
 void WriteOutputLine(const std::string& line);
+
+extern CTextFile sceneOutput;  // "$.POV", closed until parsing starts

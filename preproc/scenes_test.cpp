@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
+#include "platform/filenames.h"
 #include "platform/keyboard.h"
+#include "preproc/outputwriter.h"
 #include "preproc/sourcereader.h"
+#include "render/renderoptions.h"
 #include "testsupport/testsupport.h"
 
 namespace {

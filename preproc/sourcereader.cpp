@@ -5,13 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "platform/keyboard.h"
 #include "preproc/directives.h"
+#include "preproc/languagestack.h"
 #include "preproc/lineeval.h"
 #include "preproc/outputwriter.h"
+#include "render/renderoptions.h"
 #include "textfile/textfile.h"
+
+int16_t includeDepth = 0;
+uint8_t userAbort = 0;
+uint8_t systemAbort = 0;
 
 static constexpr int EscapeKey = 27;
 static constexpr uint16_t LineBufferSize = 512;

@@ -11,3 +11,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
 
 // Removes comments from line, carrying the block comment depth across lines.
 void RemoveComments(std::string& line, int16_t& commentDepth);
+
+extern int16_t includeDepth;  // source files being read
+extern uint8_t userAbort;     // ESC during parsing
+extern uint8_t systemAbort;   // #abort

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 
 void ReportNestingError() { ReportError("Syntax Error in nested parenthesis"); }
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
 #include "render/renderoptions.h"
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.h"
 #include "render/renderoptions.h"
 #include "testsupport/testsupport.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
+#include "platform/filenames.h"
 #include "platform/textscreen.h"
 #include "textfile/textfile.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 
 void PrintHelp() {
   printf("\nKalvane v.%s", VersionText);

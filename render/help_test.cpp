@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.h"
+#include "render/renderoptions.h"
 #include "testsupport/testsupport.h"
 
 static const char* const HelpScreen =

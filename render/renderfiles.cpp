@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
+#include "platform/filenames.h"
 #include "platform/terminal.h"
 #include "render/pathparts.h"
+#include "render/renderoptions.h"
+#include "render/rendervariables.h"
 #include "textfile/textfile.h"
 
 // One line of an output file; a write that fails (a full disk) ends the program.

@@ -5,9 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "render/help.h"
+
+RenderOptions renderOptions;
+std::string povrayLocation;
+std::string inputVariableFile;
+std::string outputVariableFile;
+std::string loopCondition;
+std::vector<std::string> declarations;
+uint8_t printVariables = 0;
 
 void RenderOptions::SetDefaults() {
   displayOn = 0;

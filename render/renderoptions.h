@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "render/optionscanner.h"
 
@@ -54,3 +56,11 @@ class RenderOptions : public COptionScanner {
   uint8_t boundQuadrics;
   uint8_t preview;
 };
+
+extern RenderOptions renderOptions;        // the render settings and the option scanner
+extern std::string povrayLocation;         // /N, #path
+extern std::string inputVariableFile;      // /I
+extern std::string outputVariableFile;     // /O, "$.VAR" in a loop
+extern std::string loopCondition;          // /L, #loop
+extern std::vector<std::string> declarations;  // /V, in command-line order
+extern uint8_t printVariables;             // /P, _print

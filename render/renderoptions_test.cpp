@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.h"
 #include "testsupport/testsupport.h"
 
 TEST(RenderOptions, Defaults) {

@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "render/pathparts.h"
+#include "render/renderoptions.h"
+#include "vars/variablelist.h"
+
+uint8_t breakLoop = 0;
+int16_t loopValue = 0;
 
 // A setting backed by a variable: where it lives and how it is converted.
 // FileNumber marks _name and _ext, which number the output file instead.

@@ -1,4 +1,5 @@
 // Tests of the predefined render variables: creation from the settings and reading back into them.
+#include "render/renderoptions.h"
 #include "render/rendervariables.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "testsupport/testsupport.h"
+#include "vars/variablelist.h"
 
 class RenderVariables : public ::testing::Test {
  protected:

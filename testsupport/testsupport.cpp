@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/globals.h"
+#include "render/renderoptions.h"
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kalvane-test-XXXXXX").string();

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "preproc/lineeval.h"
 #include "textfile/textfile.h"
+#include "vars/variablelist.h"
 
 void ReadVariableFile(const std::string& name) {
   CTextFile file;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
 #include "testsupport/testsupport.h"
+#include "vars/variablelist.h"
 
 namespace {
 

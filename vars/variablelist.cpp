@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
+
+CVariableList theVariables;
 
 static void AddConstants(CVariableList& list) {
   list.AddVariable("Pi", 3.1415927);

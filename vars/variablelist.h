@@ -76,3 +76,5 @@ class CVariableList {
   void InsertSlot(size_t hash, CVariable* first);
   void EraseSlot(size_t gap);
 };
+
+extern CVariableList theVariables;  // the variables of the run

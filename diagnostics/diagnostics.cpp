@@ -1,5 +1,5 @@
 // Fatal errors, the source position they are reported at, and the number-to-text rule.
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 
 #include <algorithm>
 #include <array>

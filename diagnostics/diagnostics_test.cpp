@@ -1,5 +1,5 @@
 // Tests of the fatal error reporter and of the number-to-text rule.
-#include "driver/diagnostics.h"
+#include "diagnostics/diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <random>
 #include <string>
 
-#include "driver/globals.h"
+#include "platform/filenames.h"
+#include "preproc/outputwriter.h"
 #include "testsupport/testsupport.h"
 
 namespace {

@@ -1,0 +1,30 @@
+// Putting the program-wide state back as it was at program start.
+#include "driver/programstate.h"
+
+#include "diagnostics/diagnostics.h"
+#include "expr/builtins.h"
+#include "expr/evaluator.h"
+#include "expr/matherror.h"
+#include "preproc/languagestack.h"
+#include "preproc/outputwriter.h"
+#include "preproc/sourcereader.h"
+#include "render/renderoptions.h"
+#include "render/rendervariables.h"
+#include "vars/variablelist.h"
+
+void ResetProgramState() {
+  sceneOutput.Close();
+  renderOptions = RenderOptions{};
+  povrayLocation.clear();
+  inputVariableFile.clear();
+  outputVariableFile.clear();
+  loopCondition.clear();
+  declarations.clear();
+  theVariables.Reset();
+  languageStack.Reset();
+  MathErrorFlag = printVariables = breakLoop = userAbort = systemAbort = 0;
+  loopValue = includeDepth = 0;
+  errorContext = ErrorContext{};
+  exprStatus = 0;
+  SeedRandom(1);
+}
