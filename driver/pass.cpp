@@ -12,12 +12,12 @@
 #include "preproc/lineeval.h"
 #include "preproc/outputwriter.h"
 #include "preproc/sourcereader.h"
+#include "preproc/varfile.h"
 #include "render/errorscreen.h"
 #include "render/help.h"
 #include "render/renderfiles.h"
 #include "render/renderoptions.h"
 #include "render/rendervariables.h"
-#include "vars/varfile.h"
 #include "vars/variablelist.h"
 
 // Prints every variable as name=value, each entry filling whole 20-column cells.

@@ -13,8 +13,8 @@
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "preproc/lineeval.h"
+#include "preproc/varfile.h"
 #include "render/renderoptions.h"
-#include "vars/varfile.h"
 #include "vars/variablelist.h"
 
 namespace {

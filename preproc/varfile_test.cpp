@@ -1,5 +1,5 @@
 // Tests of variable list files: the written lines, reading them back, hand-written files and failures.
-#include "vars/varfile.h"
+#include "preproc/varfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Variable list files: every variable as a name=value line, read back by evaluating each line.
-#include "vars/varfile.h"
+#include "preproc/varfile.h"
 
 #include <cstdio>
 
