@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "dosbatch/batchtest.h"
+#include "testsupport/batchtest.h"
 
 // Runs in a fresh folder with its bin on PATH, both given back afterwards.
 class ProgramPathTest : public ::testing::Test {

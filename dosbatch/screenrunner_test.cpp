@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "dosbatch/batchtest.h"
+#include "testsupport/batchtest.h"
 
 TEST(ScreenRunner, OutputGoesThroughAndOntoTheScreen) {
   BatchFolder folder;

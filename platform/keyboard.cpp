@@ -154,13 +154,6 @@ int CStdinKeyboard::ReadKey() {
   return key;
 }
 
-int CQueuedKeyboard::ReadKey() {
-  if (keys.empty()) return 0;
-  int key = keys.front();
-  keys.pop_front();
-  return key;
-}
-
 CKeyboard& Keyboard() { return *current; }
 
 void SetKeyboard(CKeyboard* keyboard) { current = keyboard != nullptr ? keyboard : &standardInput; }

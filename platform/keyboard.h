@@ -23,13 +23,5 @@ class CStdinKeyboard : public CKeyboard {
   std::deque<int> pending;  // codes of a key already read
 };
 
-// A test double: the keys queued in it, then the end of input.
-class CQueuedKeyboard : public CKeyboard {
- public:
-  bool KeyWaiting() override { return !keys.empty(); }
-  int ReadKey() override;
-  std::deque<int> keys;
-};
-
 CKeyboard& Keyboard();
 void SetKeyboard(CKeyboard* keyboard);  // nullptr: standard input again

@@ -18,6 +18,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/terminal.h"
+#include "testsupport/queuedkeyboard.h"
 #include "testsupport/testsupport.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "preproc/outputwriter.h"
 #include "preproc/sourcereader.h"
 #include "render/renderoptions.h"
+#include "testsupport/queuedkeyboard.h"
 #include "testsupport/testsupport.h"
 
 namespace {
