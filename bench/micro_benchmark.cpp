@@ -49,7 +49,7 @@ static void BM_EvaluateLine(benchmark::State& state) {
   const std::string line = "sphere { <17, r*2, 1+2*3>, r/2 pigment { color rgb <0.5, 0.25, 1> } }";
   for (auto _ : state) {
     std::string text = line;
-    benchmark::DoNotOptimize(EvaluateLine(text, nullptr, false));
+    benchmark::DoNotOptimize(EvaluateLine(text, nullptr));
     benchmark::DoNotOptimize(text.data());
   }
 }
@@ -64,7 +64,7 @@ static void BM_EvaluateLineManyVariables(benchmark::State& state) {
   const std::string line = "sphere { <w17, w9321*2, 1>, w55/2 pigment { color rgb <0.5, 0.25, 1> } }";
   for (auto _ : state) {
     std::string text = line;
-    benchmark::DoNotOptimize(EvaluateLine(text, nullptr, false));
+    benchmark::DoNotOptimize(EvaluateLine(text, nullptr));
   }
 }
 BENCHMARK(BM_EvaluateLineManyVariables);

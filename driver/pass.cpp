@@ -35,7 +35,7 @@ static bool DecideLoop() {
   if (loopCondition.empty() || breakLoop != 0) return false;
   std::string condition = loopCondition;
   double value = 0.0;
-  if (!EvaluateLine(condition, &value, false)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
+  if (!EvaluateLine(condition, &value)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
   bool loopContinue = value == 0.0;
   if (loopContinue && outputVariableFile.empty()) outputVariableFile = LoopVariableFileName;
   return loopContinue;
@@ -52,7 +52,7 @@ void RunPass(int argc, char** argv) {
   if (!inputVariableFile.empty()) ReadVariableFile(inputVariableFile);
   if (!declarations.empty()) {
     printf("\nKalvane: parsing arguments from command line");
-    for (auto& declaration : declarations) EvaluateLine(declaration, nullptr, false);
+    for (auto& declaration : declarations) EvaluateLine(declaration, nullptr);
   }
 
   printf("\nKalvane: parsing file <%s>, creating temp file <%s>\n\n", renderOptions.inputFile, ScenePovName);

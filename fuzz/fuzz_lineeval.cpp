@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (end == std::string::npos) end = input.size();
       std::string line = input.substr(start, end - start);
       double value = 0.0;
-      EvaluateLine(line, &value, false);
+      EvaluateLine(line, &value);
       start = end + 1;
     }
   });

@@ -59,7 +59,7 @@ Found FindDirective(std::string_view line) {
 double EvaluateArgument(Directive directive, const std::string& argument) {
   std::string text = argument;
   double value = 0.0;
-  if (!EvaluateLine(text, &value, false)) {
+  if (!EvaluateLine(text, &value)) {
     ReportError("%s: Can not evaluate <%s> to a number", DirectiveNames[directive].data(), argument.c_str());
   }
   return value;

@@ -13,7 +13,7 @@ static double LineNumber(const std::string& text, const char* decimalMessage) {
   if (text.empty()) return 0.0;
   std::string expression = text;
   double value = 0.0;
-  if (!EvaluateLine(expression, &value, false)) ReportError("Can not evaluate <%s> to a number", text.c_str());
+  if (!EvaluateLine(expression, &value)) ReportError("Can not evaluate <%s> to a number", text.c_str());
   // Infinite and undefined values fail this test as well.
   if (value - std::floor(value) != 0.0) ReportError(decimalMessage, FormatNumber(value).c_str());
   return value;

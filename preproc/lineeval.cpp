@@ -11,7 +11,6 @@
 #include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
-#include "preproc/include.h"
 #include "preproc/tokenizer.h"
 #include "vars/variablelist.h"
 
@@ -192,7 +191,7 @@ std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, 
   return true;
 }
 
-bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, double* place, bool include,
+bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
                    Scratch& scratch) {
   if (group.size() == 1) {
     if (std::optional<bool> answer = EvaluateLoneToken(group.front(), out, place)) return *answer;
@@ -211,8 +210,8 @@ bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, do
     previous1 = current;
     current = token;
 
-    if (include && token.size() > 2 && token.front() == '"' && token.back() == '"' &&
-        IncludeLineRange(std::string(token.substr(1, token.size() - 2)))) {
+    if (include != nullptr && token.size() > 2 && token.front() == '"' && token.back() == '"' &&
+        include(std::string(token.substr(1, token.size() - 2)))) {
       assignPrefix.clear();
       expression.clear();
       continue;
@@ -272,7 +271,7 @@ bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, do
   return false;
 }
 
-bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, double* place, bool include,
+bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, double* place, IncludeAction include,
                    Scratch& scratch) {
   text.clear();
   int goodCount = 0;
@@ -314,7 +313,7 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
 
 }  // namespace
 
-bool EvaluateLine(std::string& text, double* value, bool include) {
+bool EvaluateLine(std::string& text, double* value, IncludeAction include) {
   if (text.empty()) return false;
   ScratchLease lease;
   Scratch& scratch = *lease;
@@ -324,14 +323,16 @@ bool EvaluateLine(std::string& text, double* value, bool include) {
   return EvaluateViews(scratch.tokens, text, value, include, scratch);
 }
 
-bool EvaluateTokens(const std::vector<std::string>& tokens, std::string& text, double* value, bool include) {
+bool EvaluateTokens(const std::vector<std::string>& tokens, std::string& text, double* value,
+                    IncludeAction include) {
   ScratchLease lease;
   Scratch& scratch = *lease;
   scratch.tokens.assign(tokens.begin(), tokens.end());
   return EvaluateViews(scratch.tokens, text, value, include, scratch);
 }
 
-bool EvaluateTokenGroup(const std::vector<std::string>& group, std::string& piece, double* value, bool include) {
+bool EvaluateTokenGroup(const std::vector<std::string>& group, std::string& piece, double* value,
+                        IncludeAction include) {
   ScratchLease lease;
   Scratch& scratch = *lease;
   scratch.group.assign(group.begin(), group.end());

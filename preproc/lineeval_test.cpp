@@ -1,5 +1,4 @@
 // Tests of line evaluation: grouping, substitution, assignments, the rebuilt text and includes.
-#include "expr/matherror.h"
 #include "preproc/lineeval.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,8 @@
 
 #include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
+#include "expr/matherror.h"
+#include "preproc/include.h"
 #include "preproc/outputwriter.h"
 #include "preproc/tokenizer.h"
 #include "testsupport/testsupport.h"
@@ -72,7 +73,7 @@ TEST_F(LineEval, RebuildsLinesAndReportsOneEvaluatedGroup) {
   for (const auto& c : cases) {
     std::string text = c.line;
     double value = untouched;
-    EXPECT_EQ(EvaluateLine(text, &value, false), c.result) << c.line;
+    EXPECT_EQ(EvaluateLine(text, &value), c.result) << c.line;
     EXPECT_EQ(text, c.rebuilt) << c.line;
     EXPECT_DOUBLE_EQ(value, c.value.value_or(untouched)) << c.line;
   }
@@ -105,7 +106,7 @@ TEST_F(LineEval, LiteralsHaveTheEvaluatorsValue) {
     const bool evaluates = EvaluateExpression(expression, expected) == StatusOk;
     std::string text = literal;
     double value = -1;
-    EXPECT_EQ(EvaluateLine(text, &value, false), evaluates) << literal;
+    EXPECT_EQ(EvaluateLine(text, &value), evaluates) << literal;
     if (evaluates) {
       EXPECT_EQ(text, std::string(" ").append(FormatNumber(expected)).append(" ")) << literal;
       EXPECT_EQ(value, expected) << literal;
@@ -138,7 +139,7 @@ TEST_F(LineEval, AssignsAtTheTopLevel) {
   for (const auto& c : cases) {
     std::string text = c.line;
     double value = 0;
-    EXPECT_EQ(EvaluateLine(text, &value, false), c.result) << c.line;
+    EXPECT_EQ(EvaluateLine(text, &value), c.result) << c.line;
     EXPECT_EQ(text, c.rebuilt) << c.line;
     EXPECT_EQ(ValueOf(c.name), c.value) << c.line;
   }
@@ -160,7 +161,7 @@ TEST_F(LineEval, VariablesNamedLikeLiteralsOrKeywords) {
   for (const auto& c : cases) {
     std::string text = c.line;
     double value = -1;
-    EXPECT_EQ(EvaluateLine(text, &value, false), c.result) << c.line;
+    EXPECT_EQ(EvaluateLine(text, &value), c.result) << c.line;
     EXPECT_EQ(text, c.rebuilt) << c.line;
     EXPECT_EQ(value, c.value) << c.line;
   }
@@ -169,7 +170,7 @@ TEST_F(LineEval, VariablesNamedLikeLiteralsOrKeywords) {
 TEST_F(LineEval, AssignmentAfterKillCreatesTheVariableAtTheEnd) {
   ASSERT_TRUE(theVariables.KillVariable("Pi"));
   std::string text = "Pi = 3";
-  EXPECT_TRUE(EvaluateLine(text, nullptr, false));
+  EXPECT_TRUE(EvaluateLine(text, nullptr));
   std::vector<std::string> names;
   for (const auto& variable : theVariables) names.push_back(variable->GetName());
   EXPECT_EQ(names, (std::vector<std::string>{"Ln10", "R2D2", "r", "Pi"}));
@@ -179,14 +180,14 @@ TEST_F(LineEval, AssignmentAfterKillCreatesTheVariableAtTheEnd) {
 TEST_F(LineEval, ChainedAssignmentIsFatal) {
   ChildResult result = RunInChild([] {
     std::string text = "a = b = 3";
-    EvaluateLine(text, nullptr, false);
+    EvaluateLine(text, nullptr);
   });
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "\n\nAlloc twice for EQUAL\n\n");
 
   result = RunInChild([] {
     std::string text = "(a b)";  // the second group starts inside the parentheses
-    EvaluateLine(text, nullptr, false);
+    EvaluateLine(text, nullptr);
   });
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "\n\nSyntax Error in nested parenthesis\n\n");
@@ -199,12 +200,12 @@ TEST_F(LineEval, RepeatedArithmeticIsEvaluatedAlike) {
   for (const char* line : lines) {
     std::string first = line;
     double firstValue = -1;
-    bool firstResult = EvaluateLine(first, &firstValue, false);
+    bool firstResult = EvaluateLine(first, &firstValue);
     ExprStatus firstStatus = exprStatus;
     for (int turn = 0; turn < 2; ++turn) {
       std::string again = line;
       double value = -1;
-      EXPECT_EQ(EvaluateLine(again, &value, false), firstResult) << line;
+      EXPECT_EQ(EvaluateLine(again, &value), firstResult) << line;
       EXPECT_EQ(again, first) << line;
       EXPECT_EQ(value, firstValue) << line;
       EXPECT_EQ(exprStatus, firstStatus) << line;
@@ -216,7 +217,7 @@ TEST_F(LineEval, RepeatedArithmeticIsEvaluatedAlike) {
       errorContext.lineNumber = line;
       MathErrorFlag = 0;
       std::string text = "box 10^400";
-      EvaluateLine(text, nullptr, false);
+      EvaluateLine(text, nullptr);
       printf(" [%s]", text.c_str());
     }
   });
@@ -229,15 +230,15 @@ TEST_F(LineEval, TokenAndGroupEntriesMatchTheLine) {
   std::vector<std::string> tokens;
   Tokenize("#declare Radius = 2*Pi", tokens);
   std::string text = "left over";
-  EXPECT_TRUE(EvaluateTokens(tokens, text, nullptr, false));
+  EXPECT_TRUE(EvaluateTokens(tokens, text, nullptr));
   EXPECT_EQ(text, "#declare Radius= 6.2831854 ");
 
   std::string piece = "left over";
   double value = 0;
-  EXPECT_TRUE(EvaluateTokenGroup({"z", "=", "r", "*", "4"}, piece, &value, false));
+  EXPECT_TRUE(EvaluateTokenGroup({"z", "=", "r", "*", "4"}, piece, &value));
   EXPECT_EQ(piece, "z= 6 ");
   EXPECT_EQ(value, 6);
-  EXPECT_FALSE(EvaluateTokenGroup({"box"}, piece, nullptr, false));
+  EXPECT_FALSE(EvaluateTokenGroup({"box"}, piece, nullptr));
   EXPECT_EQ(piece, "box ");
 }
 
@@ -260,7 +261,7 @@ TEST_F(LineEval, QuotedTokensAreIncludedOnlyWithTheFlag) {
         };
         for (const auto& c : cases) {
           std::string text = c.line;
-          bool good = EvaluateLine(text, nullptr, c.include);
+          bool good = EvaluateLine(text, nullptr, c.include ? IncludeLineRange : nullptr);
           printf("[%s] %d\n", text.c_str(), good);
         }
         printf("y=%s\n", FormatNumber(theVariables.FindVariable("y")->GetValue()).c_str());

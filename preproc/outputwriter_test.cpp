@@ -1,10 +1,10 @@
 // Tests of the output writer: the annotation of each line, silence for empty lines, a failed write.
-#include "platform/filenames.h"
 #include "preproc/outputwriter.h"
 
 #include <gtest/gtest.h>
 
 #include "diagnostics/diagnostics.h"
+#include "platform/filenames.h"
 #include "testsupport/testsupport.h"
 
 TEST(OutputWriter, AnnotatesEachLineWithItsSourceAndEndsItWithCrLf) {

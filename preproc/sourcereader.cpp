@@ -8,6 +8,7 @@
 #include "diagnostics/diagnostics.h"
 #include "platform/keyboard.h"
 #include "preproc/directives.h"
+#include "preproc/include.h"
 #include "preproc/languagestack.h"
 #include "preproc/lineeval.h"
 #include "preproc/outputwriter.h"
@@ -173,21 +174,25 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           file.Seek(linePosition, SeekFromStart);
           break;
         case DirectiveOrdinary:
-          EvaluateLine(line, nullptr, false);
+          EvaluateLine(line, nullptr);
           WriteOutputLine(line);
           break;
         case DirectiveReturn:
           stopReading = true;
           break;
         case DirectiveInclude:
-          EvaluateLine(line, nullptr, true);
+          // The one place where reading recurses: line evaluation hands each
+          // quoted name of the line to IncludeLineRange, which reads that file
+          // (or its range of lines) through ParseSourceFile while this line
+          // is still being evaluated.
+          EvaluateLine(line, nullptr, IncludeLineRange);
           break;
         case DirectiveAbort:
           systemAbort = 1;
           LeaveFile(file, parentContext);
           return;
         case DirectiveEval:
-          EvaluateLine(line, nullptr, false);
+          EvaluateLine(line, nullptr);
           break;
         default:
           break;

@@ -20,7 +20,7 @@ void ReadVariableFile(const std::string& name) {
   do {
     file.ReadLine(buffer, sizeof buffer);
     line.assign(buffer);
-    EvaluateLine(line, nullptr, false);
+    EvaluateLine(line, nullptr);
   } while (!file.AtEnd());
   file.Close();
 }
