@@ -245,6 +245,6 @@ void CBatchInterpreter::Start(const std::string& command, bool call) {
   if (commandLine) errorLevel = 1;
 }
 
-int RunCommandLine(const std::string& commandLine, CScreenRunner& runner) {
+int InterpretCommandLine(const std::string& commandLine, CScreenRunner& runner) {
   return CBatchInterpreter(runner).Run(commandLine);
 }

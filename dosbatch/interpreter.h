@@ -10,4 +10,4 @@
 // ERRORLEVEL left by the last program run (0 when none ran), 130 when a
 // program was interrupted by SIGINT, which ends every batch, and 1 when the
 // command line itself names nothing that can be run.
-int RunCommandLine(const std::string& commandLine, CScreenRunner& runner);
+int InterpretCommandLine(const std::string& commandLine, CScreenRunner& runner);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   for (int index = first + 1; index < argc; ++index) commandLine += std::string(" ") + argv[index];
   CScreenRunner runner;
   runner.Start();
-  int exitCode = RunCommandLine(commandLine, runner);
+  int exitCode = InterpretCommandLine(commandLine, runner);
   runner.Finish();
   return exitCode;
 }

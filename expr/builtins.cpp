@@ -7,6 +7,7 @@
 
 #include "expr/checkedmath.h"
 #include "expr/evaluator.h"
+#include "expr/integers.h"
 #include "expr/matherror.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -71,13 +72,6 @@ void PlayTone(int16_t frequency, int16_t duration) {
   }
 }
 
-// trunc(value) taken as a 16-bit signed integer: its low 16 bits.
-static int16_t LowSixteenBits(double value) {
-  double whole = std::trunc(value);
-  if (!std::isfinite(whole)) return 0;
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(std::fmod(whole, 65536.0))));
-}
-
 static double Acos(const double* a) { return CheckedAcos(a[0]) * RadToDeg; }
 static double Asin(const double* a) { return CheckedAsin(a[0]) * RadToDeg; }
 static double Atan(const double* a) { return std::atan(a[0]) * RadToDeg; }
@@ -110,7 +104,7 @@ static double Getch(const double*) {
 }
 static double Hypot(const double* a) { return CheckedHypot(a[0], a[1]); }
 static double Ldexp(const double* a) {
-  double result = std::ldexp(a[0], LowSixteenBits(a[1]));
+  double result = std::ldexp(a[0], TruncateToInt16(a[1]));
   if (std::isinf(result) && std::isfinite(a[0])) return std::copysign(DBL_MAX, a[0]);
   return result;
 }
@@ -128,7 +122,7 @@ static double Tan(const double* a) { return CheckedTan(a[0] * DegToRad); }
 static double Tanh(const double* a) { return std::tanh(a[0] * DegToRad); }
 static double Time(const double*) { return CalendarSeconds(); }
 static double Tone(const double* a) {
-  PlayTone(LowSixteenBits(a[0]), LowSixteenBits(a[1]));
+  PlayTone(TruncateToInt16(a[0]), TruncateToInt16(a[1]));
   return 1.0;
 }
 static double Vect(const double* a) { return CheckedSqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }

@@ -84,6 +84,7 @@ bool EndsOperand(const char* p, const char* end) {
 
 // Reads the token at p (up to end, where the text ends) and moves p past
 // every character taken into it; tokenStart receives its first character.
+// RefusedAtFirstCharacter in evaluator.h restates its first-character rule.
 int NextToken(const char*& p, const char* end, const char*& tokenStart) {
   while (p < end && IsBlank(*p)) ++p;
   tokenStart = p;
@@ -125,10 +126,9 @@ int NextToken(const char*& p, const char* end, const char*& tokenStart) {
 // to 15 significant digits with a power of ten up to 22 either way are two
 // exact doubles and one correctly rounded multiplication or division, which
 // is what strtod gives; other texts go to strtod. Substituted variables make
-// such numbers the most common operands.
+// such numbers the most common operands. ScanNumberLiteral in evaluator.h
+// restates it for plain literals.
 double ReadNumber(const char* start, const char* end) {
-  static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   uint64_t digits = 0;
   int significant = 0;
   int seen = 0;
@@ -212,7 +212,7 @@ void PushOperator(unsigned char code, Pass& pass) {
   pass.operators[pass.operatorCount++] = code;
 }
 
-double EvaluateGroup(const char* p, const char* end);
+double EvaluateSubexpression(const char* p, const char* end);
 
 // A call token from its name to its closing ")", which end points just past.
 double CallFunction(const char* start, const char* end) {
@@ -257,7 +257,7 @@ double CallFunction(const char* start, const char* end) {
 
   double arguments[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < count; ++i) {
-    arguments[i] = EvaluateGroup(argumentStart[i], argumentEnd[i]);
+    arguments[i] = EvaluateSubexpression(argumentStart[i], argumentEnd[i]);
     if (tooDeep) return 0.0;
   }
   return row->handler(arguments);
@@ -266,7 +266,7 @@ double CallFunction(const char* start, const char* end) {
 // One pass from p to its ")" or to end. Beyond six operands side by side
 // (as in (1)(2)(3)(4)(5)(6)(7)) the text is no expression: the pass stops
 // with status -1 as on a bad token. A pass without operands gives 0.
-double EvaluateGroup(const char* p, const char* end) {
+double EvaluateSubexpression(const char* p, const char* end) {
   exprStatus = StatusOk;
   if (nestingDepth == MaxNestingDepth) tooDeep = true;
   if (tooDeep) {
@@ -303,7 +303,7 @@ double EvaluateGroup(const char* p, const char* end) {
       } else if (kind == TokenCall) {
         operand = CallFunction(tokenStart, p);
       } else {
-        operand = EvaluateGroup(p, end);
+        operand = EvaluateSubexpression(p, end);
         p = resumePosition;
       }
       if (!PushOperand(pass, operand)) {
@@ -348,6 +348,6 @@ ExprStatus EvaluateExpression(std::string& text, double& result) {
   RewriteComparisons(text.data(), length);
   nestingDepth = 0;
   tooDeep = false;
-  result = EvaluateGroup(text.data(), text.data() + length);
+  result = EvaluateSubexpression(text.data(), text.data() + length);
   return exprStatus;
 }

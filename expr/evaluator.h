@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 using ExprStatus = int16_t;
 
@@ -28,3 +29,78 @@ extern ExprStatus exprStatus;
 // Evaluates text (comparisons are rewritten in place) and always writes
 // result; returns the status, 0 when the text was an expression.
 ExprStatus EvaluateExpression(std::string& text, double& result);
+
+// Leaves the status as a successful evaluation would, for a caller that
+// answers a text from the values it found for that text before.
+inline void SetStatusOfKnownValue() { exprStatus = StatusOk; }
+
+// Rules of the tokenizer and the number reader that callers apply ahead of an
+// evaluation, to skip it for the commonest texts. They are inline because they
+// run once per group of every scene line. Each has a twin in evaluator.cpp
+// (NextToken, ReadNumber): a change to one is a change to both.
+
+// The powers of ten that the number reader scales its digits by, each exact.
+inline constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Texts the evaluator turns down at their first character, with no effect
+// that outlives the evaluation: a capital letter, '_', ':', '\\' or '"' starts
+// no token, a lower-case name not followed by '(' is no call. Scene keywords
+// are such texts.
+inline bool RefusedAtFirstCharacter(std::string_view text) {
+  if (text.empty()) return false;
+  char first = text.front();
+  if ((first >= 'A' && first <= 'Z') || first == '_' || first == ':' || first == '\\' || first == '"') return true;
+  if (first < 'a' || first > 'z') return false;
+  size_t end = 1;
+  while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= '0' && text[end] <= '9'))) ++end;
+  return end == text.size() || text[end] != '(';
+}
+
+// What one scan of a text tells about it as a number literal (digits, a
+// point, digits; at least one digit).
+struct NumberLiteral {
+  // At most 15 digits: the value is the number reader's conversion of the
+  // text, the digits as an exact integer over an exact power of ten, one
+  // correctly rounded division. Such texts, the most common groups of a
+  // scene, need no evaluation.
+  bool plain = false;
+  // FormatNumber writes the value back exactly as the text stands: no leading
+  // zero, at most ten decimals and no trailing zero among them, at most 15
+  // digits, and with decimals a whole part below 2^18, where the double lies
+  // within a fifth of the tenth decimal's unit of the literal.
+  bool asItStands = false;
+  double value = 0.0;
+};
+
+inline NumberLiteral ScanNumberLiteral(std::string_view text) {
+  NumberLiteral literal;
+  // The longest text of either kind: six whole digits, a point, ten decimals.
+  if (text.empty() || text.size() > 17) return literal;
+  uint64_t digits = 0;
+  uint64_t whole = 0;
+  int count = 0;
+  int decimals = -1;  // digits after the point; -1 before the point
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(ch - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (ch == '.' && decimals < 0) {
+      decimals = 0;
+      whole = digits;
+    } else {
+      return literal;
+    }
+  }
+  if (count == 0) return literal;
+  if (text.size() <= 16 && count <= 15) {
+    literal.plain = true;
+    literal.value = static_cast<double>(digits) / PowersOfTen[decimals < 0 ? 0 : decimals];
+  }
+  int wholeCount = decimals < 0 ? count : count - decimals;
+  if (wholeCount == 0 || wholeCount > 15 || (text[0] == '0' && wholeCount > 1)) return literal;
+  literal.asItStands =
+      decimals < 0 || (decimals >= 1 && decimals <= 10 && text.back() != '0' && wholeCount <= 6 && whole < 262144);
+  return literal;
+}

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-int RunCommandLine(const std::string& commandLine) {
+int RunShellCommand(const std::string& commandLine) {
 #ifdef KALVANE_FUZZING
   // A fuzzed scene's commands are never run.
   (void)commandLine;

@@ -6,4 +6,4 @@
 // Runs "/bin/sh -c commandLine" as system() does and waits for it. Returns 0
 // when the interpreter ran, whatever its exit status; otherwise the errno of
 // the failure to start it.
-int RunCommandLine(const std::string& commandLine);
+int RunShellCommand(const std::string& commandLine);

@@ -113,7 +113,7 @@ void Execute(const std::string& command) {
   // terminal is in its normal mode while the command runs.
   fflush(stdout);
   TerminalRestore();
-  int error = RunCommandLine(command);
+  int error = RunShellCommand(command);
   TerminalEnterRaw();
   switch (error) {
     case 0:
@@ -240,13 +240,7 @@ DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int
       return DirectiveConsumed;
     case Loop: {
       std::string value = QuotedArgument(Loop, line.substr(found.argument));
-      if (value.empty()) {
-        loopCondition = "(1==0)";  // never true: the passes go on until _break
-      } else if (value.front() == '(') {
-        loopCondition = value;
-      } else {
-        loopCondition = "(" + value + ")";
-      }
+      SetLoopCondition(value.empty() ? nullptr : value.c_str());
       return DirectiveConsumed;
     }
     case Abort:

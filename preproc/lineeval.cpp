@@ -49,70 +49,6 @@ class ScratchLease {
 // The first character of an empty token counts as NUL.
 char FirstCharacter(std::string_view token) { return token.empty() ? '\0' : token.front(); }
 
-// What one scan of a text tells about it as a number literal (digits, a
-// point, digits; at least one digit).
-struct Literal {
-  // At most 15 digits: the value is the evaluator's decimal conversion of the
-  // text, the digits as an exact integer over an exact power of ten, one
-  // correctly rounded division. Such texts, the most common groups of a
-  // scene, skip the evaluator.
-  bool plain = false;
-  // FormatNumber writes the value back exactly as the text stands: no leading
-  // zero, at most ten decimals and no trailing zero among them, at most 15
-  // digits, and with decimals a whole part below 2^18, where the double lies
-  // within a fifth of the tenth decimal's unit of the literal.
-  bool asItStands = false;
-  double value = 0.0;
-};
-
-Literal ScanLiteral(std::string_view text) {
-  static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  Literal literal;
-  // The longest text of either kind: six whole digits, a point, ten decimals.
-  if (text.empty() || text.size() > 17) return literal;
-  uint64_t digits = 0;
-  uint64_t whole = 0;
-  int count = 0;
-  int decimals = -1;  // digits after the point; -1 before the point
-  for (char ch : text) {
-    if (ch >= '0' && ch <= '9') {
-      digits = digits * 10 + static_cast<uint64_t>(ch - '0');
-      ++count;
-      if (decimals >= 0) ++decimals;
-    } else if (ch == '.' && decimals < 0) {
-      decimals = 0;
-      whole = digits;
-    } else {
-      return literal;
-    }
-  }
-  if (count == 0) return literal;
-  if (text.size() <= 16 && count <= 15) {
-    literal.plain = true;
-    literal.value = static_cast<double>(digits) / PowersOfTen[decimals < 0 ? 0 : decimals];
-  }
-  int wholeCount = decimals < 0 ? count : count - decimals;
-  if (wholeCount == 0 || wholeCount > 15 || (text[0] == '0' && wholeCount > 1)) return literal;
-  literal.asItStands =
-      decimals < 0 || (decimals >= 1 && decimals <= 10 && text.back() != '0' && wholeCount <= 6 && whole < 262144);
-  return literal;
-}
-
-// Texts the evaluator turns down at their first character, with no effect
-// that outlives the evaluation: a capital letter, '_', ':', '\\' or '"' starts
-// no token, a lower-case name not followed by '(' is no call. Scene keywords
-// are such texts.
-bool RefusedAtOnce(std::string_view text) {
-  if (text.empty()) return false;
-  char first = text.front();
-  if ((first >= 'A' && first <= 'Z') || first == '_' || first == ':' || first == '\\' || first == '"') return true;
-  if (first < 'a' || first > 'z') return false;
-  size_t end = 1;
-  while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= '0' && text[end] <= '9'))) ++end;
-  return end == text.size() || text[end] != '(';
-}
-
 // Texts of digits, points, arithmetic operators and parentheses only: their
 // evaluation reads no variable, calls no function, rewrites no comparison and
 // depends on nothing but the text, so a value found once holds for every
@@ -132,7 +68,7 @@ struct KnownValue {
 std::array<KnownValue, 256> knownValues;
 
 bool Evaluate(std::string& expression, double& value) {
-  if (Literal literal = ScanLiteral(expression); literal.plain) {
+  if (NumberLiteral literal = ScanNumberLiteral(expression); literal.plain) {
     value = literal.value;
     return true;
   }
@@ -148,11 +84,11 @@ bool Evaluate(std::string& expression, double& value) {
   pure = pure && MathErrorFlag == 0;
   KnownValue& known = knownValues[(hash ^ (hash >> 16)) & 255];
   if (pure && known.text == expression) {
-    exprStatus = StatusOk;
+    SetStatusOfKnownValue();
     value = known.value;
     return true;
   }
-  if (RefusedAtOnce(expression) || EvaluateExpression(expression, value) != StatusOk) return false;
+  if (RefusedAtFirstCharacter(expression) || EvaluateExpression(expression, value) != StatusOk) return false;
   if (pure && MathErrorFlag == 0) {
     known.text = expression;
     known.value = value;
@@ -173,12 +109,12 @@ std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, 
   if (!letter && !digit) return std::nullopt;
   if (theVariables.FindVariable(token) != nullptr) return std::nullopt;
   if (letter) {
-    if (!RefusedAtOnce(token)) return std::nullopt;
+    if (!RefusedAtFirstCharacter(token)) return std::nullopt;
     out.append(token);
     out += ' ';
     return false;
   }
-  Literal literal = ScanLiteral(token);
+  NumberLiteral literal = ScanNumberLiteral(token);
   if (!literal.plain) return std::nullopt;
   if (place != nullptr) *place = literal.value;
   out += ' ';
@@ -191,7 +127,7 @@ std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, 
   return true;
 }
 
-bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
+bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
                    Scratch& scratch) {
   if (group.size() == 1) {
     if (std::optional<bool> answer = EvaluateLoneToken(group.front(), out, place)) return *answer;
@@ -254,7 +190,7 @@ bool EvaluateGroup(std::span<const std::string_view> group, std::string& out, do
       out += assignPrefix;
       out += ' ';
       // A lone literal is its own text: the most common group of a scene.
-      if (group.size() == 1 && expression == group.front() && ScanLiteral(expression).asItStands) {
+      if (group.size() == 1 && expression == group.front() && ScanNumberLiteral(expression).asItStands) {
         out += expression;
       } else {
         out += FormatNumber(value);
@@ -283,7 +219,7 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
 
   auto flush = [&] {
     if (group.empty()) return;
-    if (EvaluateGroup(group, text, place, include, scratch)) ++goodCount;
+    if (EvaluateLineGroup(group, text, place, include, scratch)) ++goodCount;
     group.clear();
   };
 
@@ -337,5 +273,5 @@ bool EvaluateTokenGroup(const std::vector<std::string>& group, std::string& piec
   Scratch& scratch = *lease;
   scratch.group.assign(group.begin(), group.end());
   piece.clear();
-  return EvaluateGroup(scratch.group, piece, value, include, scratch);
+  return EvaluateLineGroup(scratch.group, piece, value, include, scratch);
 }

@@ -39,8 +39,6 @@ struct HandleCloser {
   }
 };
 
-static bool IsSwitchCharacter(char c) { return c != '\0' && std::strchr(SwitchCharacters, c) != nullptr; }
-
 void RenderOptions::ReadArgumentFile(const char* path) {
   int handle = DosOpen(path, DosOpenRead);
   if (handle < 0) ReportError("Can not open argument file %s", path);

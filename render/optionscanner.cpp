@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-static bool IsSwitchCharacter(char c) { return c != '\0' && std::strchr(SwitchCharacters, c) != nullptr; }
-
 void COptionScanner::Init(int count, char** vector, const char* options) {
   argc = static_cast<int16_t>(count);
   argv = vector;

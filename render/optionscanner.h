@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 inline constexpr const char* SwitchCharacters = "+-/";
+// A character that starts an option, on the command line and in argument files.
+inline bool IsSwitchCharacter(char c) { return c != '\0' && std::strchr(SwitchCharacters, c) != nullptr; }
 inline constexpr const char* OptionString = "D:V:P:X:F:C:Q:A:B:J:K:M:R:W:H:S:E:I:O:L:U:?:N:V:P:I:O:L:";
 inline constexpr char OptionUnknown = static_cast<char>(0xA8);
 inline constexpr char OptionEnd = static_cast<char>(0xFF);  // -1 as a signed byte

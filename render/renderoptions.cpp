@@ -16,6 +16,16 @@ std::string loopCondition;
 std::vector<std::string> declarations;
 uint8_t printVariables = 0;
 
+void SetLoopCondition(const char* text) {
+  if (text == nullptr) {
+    loopCondition = "(1==0)";  // never true: the passes go on until _break
+  } else if (text[0] == '(') {
+    loopCondition = text;
+  } else {
+    loopCondition = std::string("(") + text + ")";
+  }
+}
+
 void RenderOptions::SetDefaults() {
   displayOn = 0;
   displayType = '0';
@@ -116,14 +126,7 @@ static void HandleOwnOption(char letter, const char* value, char rawOptionChar) 
       (letter == 'I' ? inputVariableFile : outputVariableFile) = value;
       break;
     case 'L':
-      loopCondition.clear();
-      if (value == nullptr) {
-        loopCondition = "(1==0)";
-      } else if (value[0] == '(') {
-        loopCondition = value;
-      } else {
-        loopCondition = std::string("(") + value + ")";
-      }
+      SetLoopCondition(value);
       break;
     case 'N':
       povrayLocation = value != nullptr ? value : "";

@@ -64,3 +64,7 @@ extern std::string outputVariableFile;     // /O, "$.VAR" in a loop
 extern std::string loopCondition;          // /L, #loop
 extern std::vector<std::string> declarations;  // /V, in command-line order
 extern uint8_t printVariables;             // /P, _print
+
+// Sets the loop condition of /L and #loop: no text never holds, so the passes
+// go on until _break; a text stands in parentheses.
+void SetLoopCondition(const char* text);

@@ -1,12 +1,12 @@
 // The predefined render variables: settings seen by the scene as variables, and read back after it.
 #include "render/rendervariables.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "diagnostics/diagnostics.h"
+#include "expr/integers.h"
 #include "render/pathparts.h"
 #include "render/renderoptions.h"
 #include "vars/variablelist.h"
@@ -52,14 +52,6 @@ static const Binding bindings[] = {
     {"_break", Kind::Flag, &breakLoop},
 };
 
-// Truncates toward zero and keeps the low 16 bits as a signed number. Values
-// without an integer part (infinities, undefined values) give 0.
-static int16_t ToInteger16(double value) {
-  if (!std::isfinite(value)) return 0;
-  double low = std::fmod(std::trunc(value), 65536.0);  // exact, within (-65536, 65536)
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(low)));
-}
-
 static double ReadSetting(const Binding& b) {
   switch (b.kind) {
     case Kind::Integer:
@@ -77,10 +69,10 @@ static double ReadSetting(const Binding& b) {
 static void WriteSetting(const Binding& b, double value) {
   switch (b.kind) {
     case Kind::Integer:
-      *static_cast<int16_t*>(b.setting) = ToInteger16(value);
+      *static_cast<int16_t*>(b.setting) = TruncateToInt16(value);
       break;
     case Kind::Flag:
-      *static_cast<uint8_t*>(b.setting) = ToInteger16(value) != 0 ? 1 : 0;
+      *static_cast<uint8_t*>(b.setting) = TruncateToInt16(value) != 0 ? 1 : 0;
       break;
     case Kind::Real:
       *static_cast<double*>(b.setting) = value;
@@ -98,11 +90,11 @@ void CreateRenderVariables() {
 // The number n of _name or _ext when the variable exists and n is 0 or more; -1 otherwise.
 static int NumberOf(const char* name) {
   const CVariable* variable = theVariables.FindVariable(name);
-  return variable != nullptr ? ToInteger16(variable->GetValue()) : -1;
+  return variable != nullptr ? TruncateToInt16(variable->GetValue()) : -1;
 }
 
 void ReadBackRenderVariables() {
-  if (const CVariable* loop = theVariables.FindVariable("_loop")) loopValue = ToInteger16(loop->GetValue());
+  if (const CVariable* loop = theVariables.FindVariable("_loop")) loopValue = TruncateToInt16(loop->GetValue());
   for (const Binding& b : bindings) {
     if (const CVariable* variable = theVariables.FindVariable(b.name)) WriteSetting(b, variable->GetValue());
   }
