@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/terminal.h"
+
 // The real terminal's mode while keys are forwarded, for the handlers that
 // give it back when a signal ends this process meanwhile.
 static struct termios savedTerminal;
@@ -20,8 +22,7 @@ static const int RestoredSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 static void RestoreTerminalAndDie(int signalNumber) {
   tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  DieBySignal(signalNumber);
 }
 
 static void WriteAll(int fd, const char* data, size_t count) {

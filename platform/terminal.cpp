@@ -17,6 +17,10 @@ static constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Restores the terminal, then dies by the same signal.
 static void RestoreAndDie(int signalNumber) {
   TerminalRestore();
+  DieBySignal(signalNumber);
+}
+
+void DieBySignal(int signalNumber) {
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
