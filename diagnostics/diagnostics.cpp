@@ -14,13 +14,14 @@
 
 ErrorContext errorContext;
 
+static void (*exitAction)(int code) = nullptr;
+
+void SetExitAction(void (*action)(int code)) { exitAction = action; }
+
 void ExitProgram(int code) {
   fflush(stdout);
-#ifdef KALVANE_FUZZING
-  throw ProgramExit{code};
-#else
+  if (exitAction != nullptr) exitAction(code);
   std::exit(code);
-#endif
 }
 
 static std::string FormatTextList(const char* format, va_list arguments) {

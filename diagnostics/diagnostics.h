@@ -23,13 +23,13 @@ extern ErrorContext errorContext;
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the program: flushes standard output and runs the exit handlers, so
-// the program-wide objects are destroyed in reverse order. The fuzzing build
-// throws a ProgramExit instead, so that a whole pass can run in process.
+// the program-wide objects are destroyed in reverse order.
 [[noreturn]] void ExitProgram(int code);
 
-struct ProgramExit {
-  int code;
-};
+// A way out that ExitProgram takes after the flush in place of ending the
+// program, for a harness that runs whole passes in process (the fuzz targets
+// throw); it must not return. nullptr: the program ends again.
+void SetExitAction(void (*action)(int code));
 
 // "%.10f" with trailing zeros and a trailing point removed. Values of any
 // magnitude are written in full; infinities give "inf" and "-inf", undefined

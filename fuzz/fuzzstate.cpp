@@ -27,6 +27,13 @@ class CImpatientKeyboard : public CKeyboard {
   long polls = 0;
 };
 
+// A program exit as the fuzz targets see it: thrown, so that a pass returns.
+struct ProgramExit {
+  int code;
+};
+
+void ThrowProgramExit(int code) { throw ProgramExit{code}; }
+
 }  // namespace
 
 void PrepareFuzzRun() {
@@ -45,6 +52,7 @@ void PrepareFuzzRun() {
   keyboard.polls = 0;
   SetKeyboard(&keyboard);
   speakerMuted = true;
+  SetExitAction(ThrowProgramExit);
   ResetProgramState();
 }
 
