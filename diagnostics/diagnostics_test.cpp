@@ -13,6 +13,7 @@
 #include "platform/filenames.h"
 #include "preproc/outputwriter.h"
 #include "testsupport/testsupport.h"
+#include "textfile/textfile.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "render/renderfiles.h"
 #include "render/renderoptions.h"
 #include "render/rendervariables.h"
+#include "textfile/textfile.h"
 #include "vars/variablelist.h"
 
 // Prints every variable as name=value, each entry filling whole 20-column cells.

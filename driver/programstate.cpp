@@ -10,6 +10,7 @@
 #include "preproc/sourcereader.h"
 #include "render/renderoptions.h"
 #include "render/rendervariables.h"
+#include "textfile/textfile.h"
 #include "vars/variablelist.h"
 
 void ResetProgramState() {

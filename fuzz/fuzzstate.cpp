@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "preproc/outputwriter.h"
+#include "textfile/textfile.h"
 
 namespace {
 

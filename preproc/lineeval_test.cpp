@@ -16,6 +16,7 @@
 #include "preproc/outputwriter.h"
 #include "preproc/tokenizer.h"
 #include "testsupport/testsupport.h"
+#include "textfile/textfile.h"
 #include "vars/variablelist.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/filenames.h"
+#include "textfile/textfile.h"
 
 CTextFile sceneOutput;
 

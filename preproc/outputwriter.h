@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "textfile/textfile.h"
+class CTextFile;
 
 void WriteOutputLine(const std::string& line);
 

@@ -6,6 +6,7 @@
 #include "diagnostics/diagnostics.h"
 #include "platform/filenames.h"
 #include "testsupport/testsupport.h"
+#include "textfile/textfile.h"
 
 TEST(OutputWriter, AnnotatesEachLineWithItsSourceAndEndsItWithCrLf) {
   TempDir dir;

@@ -16,6 +16,7 @@
 #include "render/renderoptions.h"
 #include "testsupport/queuedkeyboard.h"
 #include "testsupport/testsupport.h"
+#include "textfile/textfile.h"
 
 namespace {
 
