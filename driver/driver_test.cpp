@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "testsupport/testsupport.h"
 
@@ -22,6 +25,42 @@ TEST(Driver, WithoutArgumentsDeletesTheErrorFileAndShowsHelp) {
   ChildResult result = RunKalvane(dir, {});
   EXPECT_EQ(result.exitCode, 5);
   EXPECT_FALSE(FileExists(dir.File("$.ERR")));
+}
+
+std::set<std::string> Entries(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(entry.path().filename());
+  return names;
+}
+
+// "--help" and "--version" anywhere on the line are answered before any argument is scanned, so that they
+// win over a faulty one; the first of them wins, and neither touches a file.
+TEST(Driver, HelpAndVersionAnywhereOnTheLine) {
+  TempDir empty;
+  const std::string help = RunKalvane(empty, {}).output;
+  const std::string version = "Kalvane v.0.4 \xC3\x9F\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const std::string& output;
+  };
+  const Case cases[] = {
+      {{"--help"}, 5, help},
+      {{"+Iscene.pov", "+Z", "missing.opt", "--help"}, 5, help},
+      {{"--version"}, 0, version},
+      {{"scene.pov", "/Q", "--version", "--help"}, 0, version},
+      {{"--help", "--version"}, 5, help},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir.File("$.ERR"), "old rows");
+    WriteFile(dir.File("scene.pov"), "box\n");
+    ChildResult result = RunKalvane(dir, c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.back();
+    EXPECT_EQ(result.output, c.output) << c.arguments.back();
+    EXPECT_EQ(Entries(dir), (std::set<std::string>{"$.ERR", "scene.pov"})) << c.arguments.back();
+  }
+  EXPECT_NE(help.find("Thanks for trying Kalvane"), std::string::npos) << help;
 }
 
 TEST(Driver, FatalErrorBeforeParsingHasNoContext) {

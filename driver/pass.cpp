@@ -42,7 +42,18 @@ static bool DecideLoop() {
   return loopContinue;
 }
 
+// "--help" and "--version" anywhere on the command line are answered before
+// anything else is looked at or touched; the first of them wins.
+static void AnswerInformationRequests(int argc, char** argv) {
+  for (int index = 1; index < argc; ++index) {
+    std::string argument = argv[index];
+    if (argument == "--help") PrintHelp();
+    if (argument == "--version") PrintVersion();
+  }
+}
+
 void RunPass(int argc, char** argv) {
+  AnswerInformationRequests(argc, argv);
   TerminalEnterRaw();
   DosDelete(ErrorFileName);
   if (argc == 1) PrintHelp();

@@ -24,3 +24,8 @@ void PrintHelp() {
   printf("\n");
   ExitProgram(5);
 }
+
+void PrintVersion() {
+  printf("Kalvane v.%s\n", VersionText);
+  ExitProgram(0);
+}

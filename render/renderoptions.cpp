@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "diagnostics/diagnostics.h"
+#include "platform/dosfile.h"
 #include "render/help.h"
 
 RenderOptions renderOptions;
@@ -285,6 +287,12 @@ void RenderOptions::ScanOptions() {
   while (NextOption() != OptionEnd) HandleOption(switchChar, optionChar, optionValue);
 }
 
+// A name ending in ".pov", whatever its case, of a file that exists.
+static bool NamesScene(const char* argument) {
+  size_t length = std::strlen(argument);
+  return length >= 4 && strcasecmp(argument + length - 4, ".pov") == 0 && DosExists(argument);
+}
+
 void RenderOptions::ScanCommandLine(int count, char** vector) {
   // The scanner counts arguments in 16 bits.
   if (count > INT16_MAX) ReportError("Too many arguments (more than %d)", INT16_MAX - 1);
@@ -292,7 +300,15 @@ void RenderOptions::ScanCommandLine(int count, char** vector) {
   SetDefaults();
   while (ArgIndex() < argc) {
     ScanOptions();
-    if (ArgIndex() < argc) ReadArgumentFile(argv[ArgIndex()]);
+    if (ArgIndex() < argc) {
+      const char* argument = argv[ArgIndex()];
+      // A scene file can hold no options: "kalvane scene.pov" means the scene.
+      if (NamesScene(argument)) {
+        HandleOption('+', 'I', argument);
+      } else {
+        ReadArgumentFile(argument);
+      }
+    }
     SkipArgument();
   }
 }
