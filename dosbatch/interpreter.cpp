@@ -14,6 +14,7 @@
 
 static constexpr size_t MaxNesting = 100;  // batches CALLed within each other
 static constexpr int InterruptedExitCode = 128 + 2;
+static constexpr int NotFoundExitCode = 127;  // as the shells give for a command they cannot find
 
 static bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
@@ -79,17 +80,18 @@ class CBatchInterpreter {
   void If(std::string argument);
   void Start(const std::string& command, bool call);
   bool NothingFollows() const;
+  void NotFound(const std::string& name);
 
   CScreenRunner& runner;
   std::vector<BatchFrame> frames;
   bool echoOn = true;
   int errorLevel = 0;
-  bool interrupted = false;
+  bool notFound = false;
 };
 
 int CBatchInterpreter::Run(const std::string& commandLine) {
   frames.push_back({{commandLine}, 0, true});
-  while (!frames.empty() && !interrupted) {
+  while (!frames.empty() && !runner.Interrupted() && !notFound) {
     BatchFrame& frame = frames.back();
     if (frame.next >= frame.lines.size()) {
       frames.pop_back();
@@ -98,7 +100,8 @@ int CBatchInterpreter::Run(const std::string& commandLine) {
     std::string line = frame.lines[frame.next++];
     RunLine(line, frame.commandLine);
   }
-  return interrupted ? InterruptedExitCode : errorLevel;
+  if (runner.Interrupted()) return InterruptedExitCode;
+  return notFound ? NotFoundExitCode : errorLevel;
 }
 
 void CBatchInterpreter::RunLine(const std::string& line, bool commandLine) {
@@ -213,12 +216,10 @@ bool CBatchInterpreter::NothingFollows() const {
 void CBatchInterpreter::Start(const std::string& command, bool call) {
   std::vector<std::string> arguments = SplitCommandTail(command);
   if (arguments.empty()) return;
-  bool commandLine = frames.back().commandLine;
   ProgramPath program;
   BatchFrame batch;
   if (!FindProgram(arguments[0], program) || (program.isBatch && !ReadBatchFile(program.path, batch.lines))) {
-    runner.Output("Bad command or file name\n");
-    if (commandLine) errorLevel = 1;
+    NotFound(arguments[0]);
     return;
   }
   if (program.isBatch) {
@@ -230,19 +231,26 @@ void CBatchInterpreter::Start(const std::string& command, bool call) {
     frames.push_back(std::move(batch));
     return;
   }
+  std::string name = arguments[0];
   arguments[0] = program.path;
   if (NothingFollows()) {
     runner.Exec(arguments);
+    if (runner.Interrupted()) return;
   } else {
     ProgramRunResult result = runner.Run(arguments);
     if (result.started) {
       errorLevel = result.exitCode;
-      interrupted = result.interrupted;
       return;
     }
   }
-  runner.Output("Bad command or file name\n");
-  if (commandLine) errorLevel = 1;
+  NotFound(name);
+}
+
+// What follows a program that cannot be run depends on it (a render loop
+// without its renderer has nothing to do), so the batch ends here.
+void CBatchInterpreter::NotFound(const std::string& name) {
+  runner.Output("Bad command or file name: " + name + "\n");
+  notFound = true;
 }
 
 int InterpretCommandLine(const std::string& commandLine, CScreenRunner& runner) {

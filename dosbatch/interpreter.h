@@ -7,7 +7,8 @@
 
 // Runs a command line as the DOS command interpreter's /C does: a batch it
 // names runs in its place. Returns the exit code of the interpreter: the
-// ERRORLEVEL left by the last program run (0 when none ran), 130 when a
-// program was interrupted by SIGINT, which ends every batch, and 1 when the
-// command line itself names nothing that can be run.
+// ERRORLEVEL left by the last program run (0 when none ran); 130 when an
+// interrupt came (CScreenRunner::Interrupted), which ends every batch
+// whatever the program's status; 127 when a program line names nothing that
+// can be run, which ends the batch too.
 int InterpretCommandLine(const std::string& commandLine, CScreenRunner& runner);

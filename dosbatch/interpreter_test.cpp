@@ -47,9 +47,16 @@ TEST(Interpreter, Commands) {
        "DIR>echo first\nfirst\nsecond\nDIR>rem a remark\nthird\nECHO is off\nDIR>echo\nECHO is on\nDIR>ECHO.\n\n"
        "DIR>echo  two blanks\n two blanks\n",
        0},
-      {"a name that cannot be run",
-       "@echo off\nexitwith 4\nnosuchprogram arg\nnotes.txt\necho still here\n",
-       "exitwith 4\nBad command or file name\nBad command or file name\nstill here\n", 4},
+      // A program that cannot be run ends the batch, whatever follows it.
+      {"a name that is nowhere", "@echo off\nexitwith 4\nnosuchprogram arg\necho wrong\n",
+       "exitwith 4\nBad command or file name: nosuchprogram\n", 127},
+      {"a file that is no program", "@echo off\nnotes.txt\nexitwith 0\n", "Bad command or file name: notes.txt\n", 127},
+      {"a renderer that is not where the batch says, named as written",
+       "@echo off\nCALL C:\\UTIL\\POVRAY.EXE $.DEF\nif ERRORLEVEL 0 exitwith 0\n",
+       "Bad command or file name: C:\\UTIL\\POVRAY.EXE\n", 127},
+      {"the last line, which would replace the interpreter", "@echo off\nexitwith 2\n\"no such\" x\n",
+       "exitwith 2\nBad command or file name: no such\n", 127},
+      {"inside a called batch", "@echo off\ncall broken\necho wrong\n", "Bad command or file name: missing\n", 127},
       {"arguments split as the DOS runtime does",
        "@echo off\nARGS /L\"(_loop>=9)\" a  b\t\"c d\" \"\" C:\\POV\\\nargs\n", "[/L(_loop>=9)][a][b][c d][][C:\\POV\\]\n\n", 0},
       {"names with a DOS extension", "@echo off\nEXITWITH.EXE 6\ncall exitwith.com 7\necho after\n",
@@ -67,6 +74,7 @@ TEST(Interpreter, Commands) {
     WriteFile(folder.File("notes.txt"), "");
     WriteFile(folder.File("SUB.BAT"), "@echo off\r\necho in sub\r\nexitwith 2\r\n");
     WriteFile(folder.File("OTHER.BAT"), "echo in other\r\n");
+    WriteFile(folder.File("BROKEN.BAT"), "@echo off\r\nmissing\r\nexitwith 1\r\n");
     ChildResult result = folder.RunBatch("T.BAT", c.batch);
     EXPECT_EQ(ReplaceAll(result.output, folder.Path(), "DIR"), c.output) << c.name;
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
@@ -86,7 +94,7 @@ TEST(Interpreter, CommandLine) {
       {{"/C", "$.bat"}, "exitwith 9\n", 9},
       {{"$.BAT"}, "exitwith 9\n", 9},
       {{"/c", "args", "a", "\"b c\""}, "[a][b c]\n", 0},
-      {{"/C", "missing.bat"}, "Bad command or file name\n", 1},
+      {{"/C", "missing.bat"}, "Bad command or file name: missing.bat\n", 127},
       {{}, "Usage: dosbatch [/C] FILE\n", 1},
   };
   for (const Case& c : cases) {

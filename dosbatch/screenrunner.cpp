@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/terminal.h"
 
@@ -19,6 +20,46 @@
 // give it back when a signal ends this process meanwhile.
 static struct termios savedTerminal;
 static const int RestoredSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+// Set by an interrupt; read by the batch after each program and before each
+// command, so that none is lost between the two.
+static volatile sig_atomic_t interruptSeen = 0;
+// SIGINT as this process got it, and so as the programs get it.
+static struct sigaction inheritedInterrupt;
+
+static void NoteInterrupt(int) { interruptSeen = 1; }
+
+static void NoteInterrupts() {
+  if (inheritedInterrupt.sa_handler == SIG_IGN) return;
+  struct sigaction note {};
+  note.sa_handler = NoteInterrupt;
+  note.sa_flags = SA_RESTART;
+  sigemptyset(&note.sa_mask);
+  sigaction(SIGINT, &note, nullptr);
+}
+
+// Blocks SIGINT, or gives back the mask that was before.
+static sigset_t BlockInterrupt() {
+  sigset_t interrupt, before;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  return before;
+}
+
+static void RestoreMask(const sigset_t& mask) { sigprocmask(SIG_SETMASK, &mask, nullptr); }
+
+bool CScreenRunner::Interrupted() const { return interruptSeen != 0; }
+
+// Ctrl-C typed for a program on its own terminal becomes SIGINT there and
+// never reaches this process: it counts as an interrupt when the terminal
+// turns it into one.
+static void NoteTypedInterrupt(int terminalFd, const char* keys, size_t count) {
+  struct termios mode;
+  if (tcgetattr(terminalFd, &mode) != 0 || (mode.c_lflag & ISIG) == 0) return;
+  cc_t interrupt = mode.c_cc[VINTR];
+  if (interrupt != _POSIX_VDISABLE && memchr(keys, interrupt, count) != nullptr) interruptSeen = 1;
+}
 
 static void RestoreTerminalAndDie(int signalNumber) {
   tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
@@ -51,6 +92,8 @@ static bool SameScreen(const CTextScreen& a, const CTextScreen& b) {
 // start of the row below the last row with text, as after output that ended
 // its last line; text on the bottom row leaves it behind that text.
 void CScreenRunner::Start() {
+  sigaction(SIGINT, nullptr, &inheritedInterrupt);
+  NoteInterrupts();
   screen.Load(ScreenFileName);
   screen.cursorRow = 0;
   screen.cursorColumn = 0;
@@ -126,6 +169,7 @@ static int Pump(pid_t pid, int outputFd, bool forwardInput, CScreenRunner& runne
     if (ready > 0 && inputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
+        NoteTypedInterrupt(outputFd, buffer, static_cast<size_t>(n));
         WriteAll(outputFd, buffer, static_cast<size_t>(n));
       } else if (n == 0 || errno != EINTR) {
         inputOpen = false;
@@ -184,12 +228,13 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
     childOutputFd = fds[1];
   }
 
-  struct sigaction ignore {}, oldInterrupt {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &oldInterrupt);
+  // Blocked until the child has the disposition it is to run with, so that
+  // an interrupt at the fork neither runs our handler there nor goes unseen.
+  sigset_t mask = BlockInterrupt();
   pid_t pid = fork();
   if (pid == 0) {
-    sigaction(SIGINT, &oldInterrupt, nullptr);
+    sigaction(SIGINT, &inheritedInterrupt, nullptr);
+    RestoreMask(mask);
     if (onTerminal) {
       setsid();
       ioctl(childOutputFd, TIOCSCTTY, 0);
@@ -202,12 +247,12 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
     WriteAll(execFds[1], reinterpret_cast<const char*>(&error), sizeof error);
     _exit(127);
   }
+  RestoreMask(mask);
   close(childOutputFd);
   close(execFds[1]);
   if (pid < 0) {
     close(execFds[0]);
     close(outputFd);
-    sigaction(SIGINT, &oldInterrupt, nullptr);
     return result;
   }
   int error = 0;
@@ -234,10 +279,9 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
     for (int i = 0; i < 3; ++i) sigaction(RestoredSignals[i], &oldRestore[i], nullptr);
   }
   close(outputFd);
-  sigaction(SIGINT, &oldInterrupt, nullptr);
   if (!result.started) return result;
   result.exitCode = StatusCode(status);
-  result.interrupted = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) interruptSeen = 1;
 
   // A program that rewrote "$.SCR" (the error-screen mapping) owns the
   // screen: its rows replace what its own output put there, and the cursor
@@ -261,5 +305,16 @@ int CScreenRunner::Exec(const std::vector<std::string>& arguments) {
   SaveScreen();
   fflush(stdout);
   fflush(stderr);
-  return ExecProgram(arguments);
+  // An interrupt up to here ends the batch; from here on it reaches this
+  // process, and then the program, as SIGINT itself.
+  sigset_t mask = BlockInterrupt();
+  if (interruptSeen) {
+    RestoreMask(mask);
+    return EINTR;
+  }
+  sigaction(SIGINT, &inheritedInterrupt, nullptr);
+  RestoreMask(mask);
+  int error = ExecProgram(arguments);
+  NoteInterrupts();
+  return error;
 }

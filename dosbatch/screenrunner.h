@@ -7,9 +7,8 @@
 #include "platform/textscreen.h"
 
 struct ProgramRunResult {
-  bool started = false;      // false: the program could not be run
-  int exitCode = 0;          // 128 + signal number for a program ended by a signal
-  bool interrupted = false;  // ended by SIGINT
+  bool started = false;  // false: the program could not be run
+  int exitCode = 0;      // 128 + signal number for a program ended by a signal
 };
 
 // Everything written while a batch runs, by this interpreter and by the
@@ -18,7 +17,9 @@ struct ProgramRunResult {
 class CScreenRunner {
  public:
   // Loads "$.SCR" (missing or not 4000 bytes: a blank screen) and puts the
-  // cursor below the text on it, where the last output ended.
+  // cursor below the text on it, where the last output ended. From here on
+  // SIGINT is noted instead of ending this process (unless it was ignored
+  // when this process started, as it then stays).
   void Start();
   // Saves the screen to "$.SCR".
   void Finish();
@@ -27,14 +28,18 @@ class CScreenRunner {
 
   // Runs arguments[0] (a path) with the arguments and waits for it: on a
   // pseudo-terminal with the keys forwarded when standard input is a
-  // terminal, else with standard output and error on a pipe. SIGINT is
-  // ignored here meanwhile, so that the batch outlives the program it
-  // interrupts.
+  // terminal, else with standard output and error on a pipe. The program
+  // gets SIGINT as this process got it at its start.
   ProgramRunResult Run(const std::vector<std::string>& arguments);
 
   // Saves the screen and replaces this process by the program; returns
-  // only when it could not be started, with the system's error number.
+  // only when it could not be started, with the system's error number, or
+  // when an interrupt came before (Interrupted is then true).
   int Exec(const std::vector<std::string>& arguments);
+
+  // True once an interrupt came: SIGINT to this process, Ctrl-C typed to a
+  // program on its terminal, or a program ended by SIGINT.
+  bool Interrupted() const;
 
  private:
   // Saves the screen; a failure is told on standard error, leaves no "$.SCR"

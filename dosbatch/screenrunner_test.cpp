@@ -100,6 +100,19 @@ TEST(ScreenRunner, LastProgramReplacesTheInterpreter) {
   EXPECT_EQ(secondParent, firstParent);
 }
 
+// Waits for the pid that a program writes to "ready", sends SIGINT to that process group as Ctrl-C on a
+// terminal would, and then creates "sent".
+static std::thread InterruptWhenReady(const BatchFolder& folder) {
+  return std::thread([&folder] {
+    for (int tries = 0; tries < 200 && ReadFile(folder.File("ready")).empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string ready = ReadFile(folder.File("ready"));
+    if (!ready.empty()) kill(-static_cast<pid_t>(std::stol(ready)), SIGINT);
+    WriteFile(folder.File("sent"), "");
+  });
+}
+
 TEST(ScreenRunner, InterruptEndsTheBatch) {
   BatchFolder folder;
   folder.Script("selfint", "kill -INT $$\n");
@@ -114,19 +127,24 @@ TEST(ScreenRunner, InterruptEndsTheBatch) {
   folder.Script("term", "kill -TERM $$\n");
   WriteFile(folder.File("T.BAT"), "@echo off\nterm\nif errorlevel 143 echo terminated\nwait\necho after\n");
   auto started = std::chrono::steady_clock::now();
-  std::thread interrupter([&folder] {
-    for (int tries = 0; tries < 200 && ReadFile(folder.File("ready")).empty(); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::string ready = ReadFile(folder.File("ready"));
-    if (!ready.empty()) kill(-static_cast<pid_t>(std::stol(ready)), SIGINT);
-  });
+  std::thread interrupter = InterruptWhenReady(folder);
   result = folder.Run("T.BAT");
   interrupter.join();
   EXPECT_EQ(result.output, "terminated\nwaiting\n");
   EXPECT_EQ(result.exitCode, 130);
   EXPECT_EQ(ScreenRow(ReadFile(folder.File("$.SCR")), 1), "waiting") << "dosbatch saved the screen at its end";
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+
+  // A program that ignores the interrupt and ends well: the interrupt reached dosbatch all the same.
+  unlink(folder.File("ready").c_str());
+  unlink(folder.File("sent").c_str());
+  folder.Script("deaf", "trap '' INT\necho $PPID > ready\nwhile [ ! -e sent ]; do sleep 0.05; done\nexit 0\n");
+  WriteFile(folder.File("T.BAT"), "@echo off\ndeaf\necho after\n");
+  interrupter = InterruptWhenReady(folder);
+  result = folder.Run("T.BAT");
+  interrupter.join();
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.exitCode, 130);
 }
 
 // A render loop in miniature: each pass runs a program and ends by
@@ -159,56 +177,64 @@ TEST(ScreenRunner, LoopOfPassesKeepsOneProcess) {
 }
 
 // On a terminal the program runs on a terminal of its own; the keys typed
-// reach it (ESC included), Ctrl-C typed there ends it and the batch, and
-// the terminal gets its mode back at the end.
+// reach it (ESC included), Ctrl-C typed there ends the batch, whether it
+// ends the program or not, and the terminal gets its mode back at the end.
 TEST(ScreenRunner, ProgramOnATerminalGetsTheKeys) {
   BatchFolder folder;
   folder.Script("ask", "[ -t 0 ] && [ -t 1 ] && echo on a terminal\nread line\necho \"got $line\"\n");
-  folder.Script("nap", "echo napping\nsleep 20\n");
-  WriteFile(folder.File("T.BAT"), "@echo off\nask\nnap\necho not reached\n");
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  struct termios before;
-  ASSERT_EQ(tcgetattr(slave, &before), 0);
-  pid_t pid = ForkOnTerminal(master, slave);
-  if (pid == 0) {
-    if (chdir(folder.Path().c_str()) != 0) _exit(126);
-    setenv("PATH", (folder.Bin() + ":/usr/bin:/bin").c_str(), 1);
-    alarm(30);
-    execl(DosbatchPath().c_str(), "dosbatch", "/C", "T.BAT", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string output;
-  const char* keys[] = {"a\x1b" "b\r", "\x03"};
-  const char* prompts[] = {"on a terminal", "napping"};
-  size_t typed = 0;
-  int status = 0;
-  char buffer[1024];
-  for (;;) {
-    struct pollfd fd = {master, POLLIN, 0};
-    if (poll(&fd, 1, 200) > 0) {
-      ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) output.append(buffer, static_cast<size_t>(n));
-    } else if (waitpid(pid, &status, WNOHANG) == pid) {
-      break;
+  // Ended by Ctrl-C, or deaf to it and ending well: either way the batch ends.
+  for (const char* nap : {"echo napping\nsleep 20\n",
+                          "trap '' INT\necho napping\nwhile [ ! -e typed ]; do sleep 0.05; done\nexit 0\n"}) {
+    SCOPED_TRACE(nap);
+    unlink(folder.File("$.SCR").c_str());
+    unlink(folder.File("typed").c_str());
+    folder.Script("nap", nap);
+    WriteFile(folder.File("T.BAT"), "@echo off\nask\nnap\necho not reached\n");
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    pid_t pid = ForkOnTerminal(master, slave);
+    if (pid == 0) {
+      if (chdir(folder.Path().c_str()) != 0) _exit(126);
+      setenv("PATH", (folder.Bin() + ":/usr/bin:/bin").c_str(), 1);
+      alarm(30);
+      execl(DosbatchPath().c_str(), "dosbatch", "/C", "T.BAT", static_cast<char*>(nullptr));
+      _exit(127);
     }
-    if (typed < 2 && output.find(prompts[typed]) != std::string::npos) {
-      ssize_t length = static_cast<ssize_t>(strlen(keys[typed]));
-      ASSERT_EQ(write(master, keys[typed], static_cast<size_t>(length)), length);
-      ++typed;
+    std::string output;
+    const char* keys[] = {"a\x1b" "b\r", "\x03"};
+    const char* prompts[] = {"on a terminal", "napping"};
+    size_t typed = 0;
+    int status = 0;
+    char buffer[1024];
+    for (;;) {
+      struct pollfd fd = {master, POLLIN, 0};
+      if (poll(&fd, 1, 200) > 0) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, static_cast<size_t>(n));
+      } else if (waitpid(pid, &status, WNOHANG) == pid) {
+        break;
+      }
+      if (typed < 2 && output.find(prompts[typed]) != std::string::npos) {
+        ssize_t length = static_cast<ssize_t>(strlen(keys[typed]));
+        ASSERT_EQ(write(master, keys[typed], static_cast<size_t>(length)), length);
+        ++typed;
+        if (typed == 2) WriteFile(folder.File("typed"), "");
+      }
     }
+    struct termios after;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    close(master);
+    close(slave);
+    EXPECT_NE(output.find("got a\x1b" "b"), std::string::npos) << output;
+    EXPECT_EQ(output.find("not reached"), std::string::npos) << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "dosbatch outlives the interrupt";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    std::string screen = ReadFile(folder.File("$.SCR"));
+    EXPECT_EQ(ScreenRow(screen, 0), "on a terminal");
+    EXPECT_EQ(ScreenRow(screen, 3), "napping");
   }
-  struct termios after;
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  close(master);
-  close(slave);
-  EXPECT_NE(output.find("got a\x1b" "b"), std::string::npos) << output;
-  EXPECT_EQ(output.find("not reached"), std::string::npos) << output;
-  ASSERT_TRUE(WIFEXITED(status)) << "dosbatch outlives the interrupt";
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  std::string screen = ReadFile(folder.File("$.SCR"));
-  EXPECT_EQ(ScreenRow(screen, 0), "on a terminal");
-  EXPECT_EQ(ScreenRow(screen, 3), "napping");
 }

@@ -198,7 +198,8 @@ TEST(Faults, MissingCommandInterpreterIsAFatalErrorAfterTheFilesAreWritten) {
 
 // A stand-in POV-Ray that counts its runs in "passes", keeps each pass's variable file, and on the pass
 // that "kill" names dies by SIGKILL, on the one that "interrupt" names tells its batch's process group in
-// "ready" and waits to be interrupted.
+// "ready" and waits to be interrupted, and on the one that "deaf" names ignores SIGINT, tells the group
+// in "ready", and ends with 0 once "sent" exists.
 const char* const StandInPovray = R"sh(#!/bin/sh
 n=$(cat passes 2>/dev/null || echo 0)
 n=$((n + 1))
@@ -208,6 +209,11 @@ cp '$.VAR' "var.$n" 2>/dev/null
 if [ "$(cat interrupt 2>/dev/null)" = "$n" ]; then
   echo $PPID > ready
   sleep 20
+fi
+if [ "$(cat deaf 2>/dev/null)" = "$n" ]; then
+  trap '' INT
+  echo $PPID > ready
+  while [ ! -e sent ]; do sleep 0.05; done
 fi
 exit 0
 )sh";
@@ -253,24 +259,29 @@ TEST_F(RenderLoopFaults, RendererKilledBySignalInTheLoopGoesOnAsTheErrorLevelSay
   }
 }
 
-// Ctrl-C reaches the whole foreground group: the renderer ends, and the batch with it, so no further pass
-// starts; the variable file of the last pass stays whole.
+// Ctrl-C reaches the whole foreground group: the batch ends, whether the renderer ends by it or ignores it
+// and ends well, so no further pass starts; the variable file of the last pass stays whole.
 TEST_F(RenderLoopFaults, InterruptStopsTheLoop) {
-  WriteFile(dir.File("interrupt"), "2\n");
-  auto started = std::chrono::steady_clock::now();
-  std::thread interrupter([this] {
-    for (int tries = 0; tries < 400 && ReadFile(dir.File("ready")).empty(); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::string ready = ReadFile(dir.File("ready"));
-    if (!ready.empty()) kill(-static_cast<pid_t>(std::stol(ready)), SIGINT);
-  });
-  ChildResult result = Loop();
-  interrupter.join();
-  EXPECT_EQ(result.exitCode, 130) << result.output;
-  EXPECT_EQ(ReadFile(dir.File("passes")), "2\n") << result.output;
-  EXPECT_NE(ReadFile(dir.File("$.VAR")).find("\r\ntotal=101\r\n"), std::string::npos);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  for (const char* how : {"interrupt", "deaf"}) {
+    SCOPED_TRACE(how);
+    for (const char* name : {"interrupt", "deaf", "passes", "ready", "sent"}) unlink(dir.File(name).c_str());
+    WriteFile(dir.File(how), "2\n");
+    auto started = std::chrono::steady_clock::now();
+    std::thread interrupter([this] {
+      for (int tries = 0; tries < 400 && ReadFile(dir.File("ready")).empty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      std::string ready = ReadFile(dir.File("ready"));
+      if (!ready.empty()) kill(-static_cast<pid_t>(std::stol(ready)), SIGINT);
+      WriteFile(dir.File("sent"), "");
+    });
+    ChildResult result = Loop();
+    interrupter.join();
+    EXPECT_EQ(result.exitCode, 130) << result.output;
+    EXPECT_EQ(ReadFile(dir.File("passes")), "2\n") << result.output;
+    EXPECT_NE(ReadFile(dir.File("$.VAR")).find("\r\ntotal=101\r\n"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  }
 }
 
 // Kalvane on a terminal of its own, parsing a loop without end: SIGINT ends it by that signal and gives
