@@ -1,5 +1,6 @@
 // Renders through the real POV-Ray: kalvane hands over to dosbatch, whose batch runs povray with "$.DEF".
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,10 +142,34 @@ TEST(Render, PovrayErrorIsMappedToTheSceneLine) {
   ChildResult result = RunKalvane(dir, {"+Itypo.pov", "+W32", "+H24"});
   // POV-Ray names line 5 of "$.POV"; the mapping, the last program of the batch, ends with 1.
   EXPECT_EQ(result.exitCode, 1) << result.output;
-  std::string errors = ReadFile(dir.File("$.ERR"));
-  EXPECT_NE(errors.find("//TYPO.POV:9: Parse Error:"), std::string::npos) << errors << result.output;
-  EXPECT_NE(result.output.find("\nTYPO.POV:9: Parse Error:"), std::string::npos) << result.output;
+  const std::string warning = "typo.pov:9: Parse Warning: Pigment type unspecified or not 1st item.";
+  const std::string error =
+      "typo.pov:9: Parse Error: No matching } in 'pigment', undeclared identifier 'colr' found instead";
+  EXPECT_EQ(ReadFile(dir.File("$.ERR")), "//" + warning + "\r\n//" + error + "\r\n");
+  EXPECT_NE(result.output.find("\n" + warning + "\n" + error + "\n"), std::string::npos) << result.output;
   EXPECT_TRUE(FilesStartingWith(dir, "DATA").empty());
+}
+
+// The rows name the files as they are on disk: a scene named by an absolute path outside the folder by
+// that path, an include in a subfolder relative to the folder.
+TEST(Render, PovrayErrorNamesTheFileOnDisk) {
+  TempDir dir;
+  TempDir elsewhere;
+  WriteFile(elsewhere.File("typo.pov"), ReadFile(SourcePath("e2e/testdata/typo.pov")));
+  ChildResult result = RunKalvane(dir, {"+I" + elsewhere.File("typo.pov"), "+W32", "+H24"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(ReadFile(dir.File("$.ERR")).find("//" + elsewhere.File("typo.pov") + ":9: Parse Error: No matching }"),
+            std::string::npos)
+      << result.output;
+
+  TempDir included;
+  mkdir(included.File("lib").c_str(), 0755);
+  WriteFile(included.File("lib/parts.inc"), "// parts\nsphere { <0, 0, 0>, 1 pigment { colr rgb 1 } }\n");
+  WriteFile(included.File("scene.pov"), "#version 3.7;\n#include \"lib/parts.inc\"\n");
+  result = RunKalvane(included, {"+Iscene.pov", "+W32", "+H24"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(ReadFile(included.File("$.ERR")).find("//lib/parts.inc:2: Parse Error: No matching }"), std::string::npos)
+      << result.output;
 }
 
 }  // namespace

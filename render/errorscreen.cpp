@@ -1,13 +1,17 @@
 // The error-screen mapping: POV-Ray message rows rewritten to name the source file and line.
 #include "render/errorscreen.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
+#include "platform/dosfile.h"
 #include "platform/filenames.h"
 #include "platform/textscreen.h"
 #include "textfile/textfile.h"
@@ -110,8 +114,9 @@ static void SaveResults(ScreenMapping& mapping) {
   if (!screenSaved) ReportError("Can not write to <%s>", ScreenFileName);
 }
 
-// The source annotation of a line of the named file: the text before its first "*/", without a
-// leading "/*". False when the file has no such line or the line holds no "*/".
+// The source annotation of a line of the named file: the text between a leading "/*" and the first "*/"
+// after it (a path that begins with "/" puts one inside "/*/"), or, without the "/*", before the first
+// "*/". False when the file has no such line or the line holds no such "*/".
 static bool FindAnnotation(ScreenMapping& mapping, const std::string& fileName, int32_t lineNumber,
                            std::string& annotation) {
   CTextFile file;
@@ -125,10 +130,10 @@ static bool FindAnnotation(ScreenMapping& mapping, const std::string& fileName, 
     file.ReadLine(line, LineBufferSize);
     if (counter == lineNumber) {
       std::string text(line);
-      size_t end = text.find("*/");
+      size_t start = text.compare(0, 2, "/*") == 0 ? 2 : 0;
+      size_t end = text.find("*/", start);
       if (end != std::string::npos) {
-        annotation = text.substr(0, end);
-        if (annotation.compare(0, 2, "/*") == 0) annotation.erase(0, 2);
+        annotation = text.substr(start, end - start);
         found = true;
       }
       break;
@@ -197,8 +202,28 @@ static int ContinuationRows(const CTextScreen& screen, int row) {
   return last - row;
 }
 
-// Maps a "File '<name>' line <n>: <message>" row and the rows that continue it to the annotation, ": " and
-// the message; gives the number of rows the message takes.
+// An annotation "<DOS name>:<line>" with the name of the file as it is on disk, so that editors and
+// terminals can open the place: relative to the current folder when the file lies inside it, else
+// absolute. An annotation whose name names no file stays as it is.
+static std::string DiskAnnotation(const std::string& annotation) {
+  size_t colon = annotation.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == annotation.size() ||
+      annotation.find_first_not_of("0123456789", colon + 1) != std::string::npos) {
+    return annotation;
+  }
+  std::string dosName = annotation.substr(0, colon);
+  if (!DosExists(dosName)) return annotation;
+  char folder[4096];
+  if (getcwd(folder, sizeof folder) == nullptr) return annotation;
+  std::filesystem::path current(folder);
+  std::filesystem::path file = (current / ResolveDosPath(dosName)).lexically_normal();
+  std::filesystem::path relative = file.lexically_relative(current);
+  bool inside = !relative.empty() && *relative.begin() != "..";
+  return (inside ? relative : file).string() + annotation.substr(colon);
+}
+
+// Maps a "File '<name>' line <n>: <message>" row and the rows that continue it to the annotation with the
+// file's name on disk, ": " and the message; gives the number of rows the message takes.
 static int MapFileLineRow(ScreenMapping& mapping, int row) {
   int rowCount = 1 + ContinuationRows(mapping.screen, row);
   std::string text;
@@ -208,7 +233,9 @@ static int MapFileLineRow(ScreenMapping& mapping, int row) {
   int32_t lineNumber = 0;
   if (!ParseFileLineRow(text, name, lineNumber, message)) return 1;
   std::string annotation;
-  if (FindAnnotation(mapping, name, lineNumber, annotation)) Rewrite(mapping, row, rowCount, annotation + ": " + message);
+  if (FindAnnotation(mapping, name, lineNumber, annotation)) {
+    Rewrite(mapping, row, rowCount, DiskAnnotation(annotation) + ": " + message);
+  }
   return rowCount;
 }
 

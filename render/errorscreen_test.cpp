@@ -244,3 +244,34 @@ TEST(ErrorScreen, ALineWrappedByTheScreenContinuesAtColumnZero) {
   EXPECT_EQ(Row(screen, 2), "Render failed");
   EXPECT_EQ(ReadFile(dir.File("$.ERR")), "//" + rewritten + "\r\n");
 }
+
+// An annotation of a path that begins with "/" ends at the "*/" after its "/*", not at the one inside
+// "/*/". The later form of a row names the file as it is on disk, relative to the current folder inside
+// it; a name that names no file stays as written, and the classic form keeps the names as written.
+TEST(ErrorScreen, AbsolutePathsAndNamesOnDisk) {
+  TempDir dir;
+  mkdir(dir.File("Lib").c_str(), 0755);
+  WriteFile(dir.File("Lib/Parts.inc"), "");
+  WriteFile(dir.File("scene.pov"), "");
+  std::string dosScene = dir.File("SCENE.POV");
+  for (char& c : dosScene) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  WriteFile(dir.File("$.POV"), "/*" + dosScene + ":9*/\tbox\r\n/*LIB\\PARTS.INC:7*/\tx\r\n/*GONE.POV:3*/\ty\r\n"
+                               "/*/NO/SUCH.POV:4*/\tz\r\n/*LIB\\PARTS.INC*/\tw\r\n");
+  CTextScreen console;
+  std::string output = "File '$.POV' line 1: Parse Error: a\nFile '$.POV' line 2: Parse Error: b\n"
+                       "File '$.POV' line 3: Parse Error: c\nFile '$.POV' line 4: Parse Error: d\n"
+                       "File '$.POV' line 5: Parse Error: e\nError in file $.POV line 1\n";
+  console.Write(output.data(), output.size());
+  ASSERT_TRUE(console.Save(dir.File("$.SCR")));
+  EXPECT_EQ(Map(dir).exitCode, 1);
+  const std::string rows[] = {"scene.pov:9: Parse Error: a", "Lib/Parts.inc:7: Parse Error: b",
+                              "GONE.POV:3: Parse Error: c",  "/NO/SUCH.POV:4: Parse Error: d",
+                              "LIB\\PARTS.INC: Parse Error: e", "Error ($.POV:1) in file " + dosScene + ":9"};
+  std::string screen = ReadFile(dir.File("$.SCR"));
+  std::string errors;
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(Row(screen, row), rows[row].substr(0, 80));
+    errors += "//" + rows[row] + "\r\n";
+  }
+  EXPECT_EQ(ReadFile(dir.File("$.ERR")), errors);
+}

@@ -36,13 +36,15 @@ class RenderLoop : public ::testing::Test {
     chmod((bin + "/povray").c_str(), 0755);
   }
 
-  ChildResult Kalvane(std::vector<std::string> arguments) {
+  // PATH is the stand-in's folder before ours unless path is given.
+  ChildResult Kalvane(std::vector<std::string> arguments, std::string path = "") {
     ProgramRun run;
     run.arguments = {KalvanePath()};
     run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
     run.dir = dir.Path();
-    const char* path = getenv("PATH");
-    run.environment = {{"PATH", dir.File("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin")}, {"COMSPEC", ""}};
+    const char* ours = getenv("PATH");
+    if (path.empty()) path = dir.File("bin") + ":" + (ours != nullptr ? ours : "/usr/bin:/bin");
+    run.environment = {{"PATH", path}, {"COMSPEC", ""}};
     return RunProgram(run);
   }
 
@@ -104,8 +106,8 @@ TEST_F(RenderLoop, ErrorLevelOneMapsTheScreenAndGoesOnLevelTwoStops) {
   ChildResult result = Kalvane({"+Iscene.pov", "/L(_loop>=5)"});
   EXPECT_EQ(result.exitCode, 2) << result.output;
   EXPECT_EQ(Passes(), "2\n") << result.output;
-  EXPECT_NE(result.output.find("\nSCENE.POV:2: Parse Error: No bad here\n"), std::string::npos) << result.output;
-  EXPECT_EQ(result.output.find("SCENE.POV:2: Parse Error: Stopped"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("\nscene.pov:2: Parse Error: No bad here\n"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("scene.pov:2: Parse Error: Stopped"), std::string::npos) << result.output;
 }
 
 TEST_F(RenderLoop, MessageRowsAreMappedOnTheScreenInTheErrorFileAndTheOutput) {
@@ -121,7 +123,7 @@ TEST_F(RenderLoop, MessageRowsAreMappedOnTheScreenInTheErrorFileAndTheOutput) {
 
   const std::string classic = "Error ($.POV:2) in file SCENE.POV:3";
   const std::string later =
-      "SCENE.POV:2: Parse Error: Expected 'object or directive', undeclared identifier 'thing' found instead";
+      "scene.pov:2: Parse Error: Expected 'object or directive', undeclared identifier 'thing' found instead";
   EXPECT_EQ(ReadFile(dir.File("$.ERR")), "//" + classic + "\r\n//" + later + "\r\n");
   EXPECT_NE(result.output.find(classic + "\n" + later + "\n"), std::string::npos) << result.output;
 
@@ -132,4 +134,72 @@ TEST_F(RenderLoop, MessageRowsAreMappedOnTheScreenInTheErrorFileAndTheOutput) {
   EXPECT_NE(text.find(classic + std::string(80 - classic.size(), ' ')), std::string::npos);
   EXPECT_NE(text.find(later), std::string::npos);
   EXPECT_EQ(text.find("File '$.POV'"), std::string::npos);
+}
+
+// The later form of a row names the file as it is on disk, for editors to open: a scene named by an
+// absolute path outside the current folder by that path, an include in a subfolder relative to the
+// folder. The classic form keeps the names as Kalvane read them.
+TEST_F(RenderLoop, LaterRowsNameTheFilesAsTheyAreOnDisk) {
+  TempDir elsewhere;
+  WriteFile(elsewhere.File("Typo.pov"), "#include \"LIB\\PARTS.INC\"\nbox { 0, 1 }\n");
+  mkdir(dir.File("lib").c_str(), 0755);
+  WriteFile(dir.File("lib/parts.inc"), "// parts\nsphere { 0, 1 }\n");
+  WriteFile(dir.File("message.1"),
+            "File '$.POV' line 1: Parse Error: in the include\n"
+            "File '$.POV' line 2: Parse Error: in the scene\n"
+            "Error in file $.POV line 2: classic\n");
+  WriteFile(dir.File("levels"), "1\n");
+  ChildResult result = Kalvane({"+I" + elsewhere.File("Typo.pov")});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  std::string dosScene = elsewhere.File("TYPO.POV");
+  for (char& c : dosScene) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  const std::string rows[] = {"lib/parts.inc:2: Parse Error: in the include",
+                              elsewhere.File("Typo.pov") + ":2: Parse Error: in the scene",
+                              "Error ($.POV:2) in file " + dosScene + ":2"};
+  EXPECT_EQ(ReadFile(dir.File("$.ERR")), "//" + rows[0] + "\r\n//" + rows[1] + "\r\n//" + rows[2] + "\r\n");
+  EXPECT_NE(result.output.find(rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n"), std::string::npos) << result.output;
+}
+
+// A bare name that ends in ".pov" and names a file is the scene, as +I would make it; any other bare
+// name, a ".pov" name of no file included, is an argument file.
+TEST_F(RenderLoop, ABareSceneNameIsTheSceneAnyOtherAnArgumentFile) {
+  WriteFile(dir.File("scene.pov"), "box { 0, 1 }\n");
+  WriteFile(dir.File("notes.opt"), "+Iscene.pov +W64\n");
+  ChildResult result = Kalvane({"Scene.POV", "+W32"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("parsing file <SCENE.POV>"), std::string::npos) << result.output;
+  EXPECT_NE(ReadFile(dir.File("pov.1")).find("/*SCENE.POV:1*/\tbox"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("def.1")).find("\r\n-W32\r\n"), std::string::npos);
+
+  result = Kalvane({"notes.opt"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "2\n");
+  EXPECT_NE(ReadFile(dir.File("pov.2")).find("/*SCENE.POV:1*/\tbox"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("def.2")).find("\r\n-W64\r\n"), std::string::npos);
+
+  result = Kalvane({"missing.pov"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("Can not open argument file missing.pov"), std::string::npos) << result.output;
+  EXPECT_EQ(Passes(), "2\n");
+}
+
+// Without the renderer the batch names what it could not run and ends with 127: no further pass follows.
+TEST_F(RenderLoop, WithoutTheRendererTheBatchStopsAndSaysWhatIsMissing) {
+  WriteFile(dir.File("scene.pov"), "box { 0, 1 }\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string path;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {{"+Iscene.pov", "/L"}, dir.File("bin"), "POVRAY"},
+      {{"+Iscene.pov", "/L", "/N" + dir.File("nowhere/")}, "", dir.File("nowhere/") + "POVRAY"},
+  };
+  unlink(dir.File("bin/povray").c_str());
+  for (const Case& c : cases) {
+    ChildResult result = Kalvane(c.arguments, c.path);
+    EXPECT_EQ(result.exitCode, 127) << result.output;
+    EXPECT_NE(result.output.find("Bad command or file name: " + c.missing + "\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("parsing file"), result.output.rfind("parsing file")) << "one pass only";
+  }
 }
