@@ -38,7 +38,7 @@ static void NoteInterrupts() {
   sigaction(SIGINT, &note, nullptr);
 }
 
-// Blocks SIGINT, or gives back the mask that was before.
+// Blocks SIGINT; gives back the mask that was before, for RestoreMask.
 static sigset_t BlockInterrupt() {
   sigset_t interrupt, before;
   sigemptyset(&interrupt);
