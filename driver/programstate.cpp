@@ -6,7 +6,9 @@
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
 #include "preproc/languagestack.h"
+#include "preproc/loopwarning.h"
 #include "preproc/outputwriter.h"
+#include "preproc/povraylibrary.h"
 #include "preproc/sourcereader.h"
 #include "render/renderoptions.h"
 #include "render/rendervariables.h"
@@ -23,6 +25,8 @@ void ResetProgramState() {
   declarations.clear();
   theVariables.Reset();
   languageStack.Reset();
+  ResetPovrayLibrary();
+  ResetLoopWarnings();
   MathErrorFlag = printVariables = breakLoop = userAbort = systemAbort = 0;
   loopValue = includeDepth = 0;
   errorContext = ErrorContext{};

@@ -43,7 +43,9 @@ static bool FindIgnoringCase(const std::string& directory, const std::string& na
   return any;
 }
 
-std::string ResolveDosPath(const std::string& dosPath) {
+// The walk of ResolveDosPath; lowerMissing writes the part that matches
+// nothing in lower case.
+static std::string ResolvePath(const std::string& dosPath, bool lowerMissing) {
   std::string path = dosPath;
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -76,11 +78,20 @@ std::string ResolveDosPath(const std::string& dosPath) {
         missing = true;
       }
     }
+    if (missing && lowerMissing) {
+      for (size_t i = candidate.size() - component.size(); i < candidate.size(); ++i) {
+        if (candidate[i] >= 'A' && candidate[i] <= 'Z') candidate[i] = static_cast<char>(candidate[i] - 'A' + 'a');
+      }
+    }
     resolved = candidate;
     if (end < path.size()) resolved += '/';
   }
   return resolved;
 }
+
+std::string ResolveDosPath(const std::string& dosPath) { return ResolvePath(dosPath, false); }
+
+std::string LinuxName(const std::string& dosPath) { return ResolvePath(dosPath, true); }
 
 #ifdef KALVANE_FUZZING
 // The fuzz targets run as whatever user starts them: a scene may only reach

@@ -11,6 +11,10 @@
 // component as written (so the result names a file that may be created).
 std::string ResolveDosPath(const std::string& dosPath);
 
+// The name that ResolveDosPath gives, with the part that matches nothing in
+// lower case: the Linux name for a program that opens names as they stand.
+std::string LinuxName(const std::string& dosPath);
+
 // Open modes of DosOpen.
 inline constexpr int DosOpenRead = 0;       // existing file, read only
 inline constexpr int DosOpenReadWrite = 1;  // existing file, read and write

@@ -17,6 +17,12 @@ void CLanguageStack::CheckEndOfFile() {
   if (current.kind == FrameRepeat) ReportError("End of file : %s not found", "#until");
 }
 
+// An #if left open at the end of the scene would have dropped the scene's
+// lines after it without a word.
+void CLanguageStack::CheckEndOfScene() {
+  if (current.kind == FrameIf || current.kind == FrameElse) ReportError("End of file : %s not found", "#endif");
+}
+
 void CLanguageStack::Reset() {
   saved.clear();
   current = ControlFrame();

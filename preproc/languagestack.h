@@ -28,6 +28,7 @@ class CLanguageStack {
   void Push();
   void Pop();             // "System Error, Stack language is empty !" when nothing is saved
   void CheckEndOfFile();  // "End of file : #until not found" inside a #repeat
+  void CheckEndOfScene();  // "End of file : #endif not found" inside an #if or #else
   bool Skipping() const { return current.IsSkipping() || skipDepth != 0; }
   bool Empty() const { return saved.empty(); }
   void Reset();           // back to the initial state

@@ -26,6 +26,7 @@ struct Scratch {
   std::vector<std::string_view> group;
   std::string expression;
   std::string assignPrefix;
+  std::vector<size_t> readIncludes;  // positions in the group of the include tokens read
 };
 
 std::vector<std::unique_ptr<Scratch>> scratchLevels;
@@ -140,14 +141,16 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
   expression.clear();
   assignPrefix.clear();
   std::string_view assignedName;
+  scratch.readIncludes.clear();
 
-  for (std::string_view token : group) {
+  for (const std::string_view& token : group) {
     previous2 = previous1;
     previous1 = current;
     current = token;
 
     if (include != nullptr && token.size() > 2 && token.front() == '"' && token.back() == '"' &&
         include(std::string(token.substr(1, token.size() - 2)))) {
+      scratch.readIncludes.push_back(static_cast<size_t>(&token - group.data()));
       assignPrefix.clear();
       expression.clear();
       continue;
@@ -200,8 +203,15 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
     }
   }
 
-  for (std::string_view token : group) {
-    out.append(token);
+  // An include that was read is not given back: the line is written only
+  // for an include handed on to POV-Ray.
+  size_t nextRead = 0;
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (nextRead < scratch.readIncludes.size() && scratch.readIncludes[nextRead] == i) {
+      ++nextRead;
+      continue;
+    }
+    out.append(group[i]);
     out += ' ';
   }
   return false;

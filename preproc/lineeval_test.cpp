@@ -271,7 +271,7 @@ TEST_F(LineEval, QuotedTokensAreIncludedOnlyWithTheFlag) {
       dir.Path());
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.output,
-            "\nParsing inc.txt...[#include \"inc.txt\" ] 0\n"
+            "\nParsing inc.txt...[#include ] 0\n"  // a file read is not given back
             "\nParsing inc.txt...[#include  1.5 ] 1\n"
             "[#include \"inc.txt\" ] 0\n"
             "[#include \"\" ] 0\n"

@@ -132,6 +132,11 @@ TEST(Scenes, FatalErrorsNameTheirFileAndLine) {
       {{{"scene.pov", "#include \"loop.inc\"\n"}, {"loop.inc", "box\n#break\n"}},
        "loop.inc:2 There's no current loop to break\n\n"},
       {{{"scene.pov", "#repeat\nbox\n"}}, "scene.pov:4 End of file : #until not found\n\n"},
+      // A false #if closed by POV-Ray's #end would drop the rest of the scene.
+      {{{"scene.pov", "#if (0)\nbox\n#end\nsphere\n"}}, "scene.pov:6 End of file : #endif not found\n\n"},
+      {{{"scene.pov", "#if (1)\n#else\nbox"}}, "scene.pov:4 End of file : #endif not found\n\n"},
+      {{{"scene.pov", "#if (1)\n#include \"open.inc\"\n#endif\n"}, {"open.inc", "#if (0)\n"}},
+       "scene.pov:5 End of file : #endif not found\n\n"},
       {{{"scene.pov", "#repeat\n#include \"part.inc\"\n"}, {"part.inc", "box"}},
        "part.inc:2 End of file : #until not found\n\n"},
       {{{"scene.pov", "#if (1)\n#include \"ret.inc\"\n#endif\n"}, {"ret.inc", "#return"}},
@@ -151,6 +156,41 @@ TEST(Scenes, FatalErrorsNameTheirFileAndLine) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.output.ends_with(c.endOfOutput)) << result.output;
   }
+}
+
+// The levels an included file leaves open carry over into the including file, which closes them.
+TEST(Scenes, IfLevelsOpenAtTheEndOfAnIncludedFileCarryOver) {
+  TempDir dir;
+  WriteFiles(dir, {{"scene.pov", "#include \"open.inc\"\nbox\n#else\nsphere\n#endif\ncone\n"},
+                   {"open.inc", "#if (0)\nplane\n"}});
+  ChildResult result = ParseScene(dir.Path(), {});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ReadScenePov(dir.File("$.POV")), "/*scene.pov:4*/\tsphere \n/*scene.pov:6*/\tcone \n");
+}
+
+// POV-Ray 3's loops and macros are warned of once per file and directive; the output is as without it.
+TEST(Scenes, PovrayLoopsAreWarnedOfOncePerFileAndName) {
+  TempDir dir;
+  const std::string loop = "#declare I = 0;\n#while (I < 3)\n#declare I = I + 1;\n#end\n";
+  WriteFiles(dir, {{"scene.pov", "#repeat\n" + loop + "#macro M() box #end\n#until (1)\n#while\n#format\n"
+                                 "#include \"loop.inc\"\n"},
+                   {"loop.inc", loop + "#for (J, 1, 2) #end\n"}});
+  ChildResult result = ParseScene(dir.Path(), {});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  const char* tail = ": Kalvane evaluates the lines of its body once, so a counter set with #declare becomes a "
+                     "constant; Kalvane's loop is #repeat ... #until";
+  EXPECT_EQ(result.output, std::string("\nParsing scene.pov...") +
+                               "\nWARNING: scene.pov:3: #while is POV-Ray's" + tail +
+                               "\nWARNING: scene.pov:6: #macro is POV-Ray's" + tail +
+                               "\nParsing loop.inc..." +
+                               "\nWARNING: loop.inc:2: #while is POV-Ray's" + tail +
+                               "\nWARNING: loop.inc:5: #for is POV-Ray's" + tail +
+                               "\nParsing scene.pov...");
+  EXPECT_EQ(ReadScenePov(dir.File("$.POV")),
+            "/*scene.pov:2*/\t#declare I= 0 ;\n/*scene.pov:3*/\t#while ( I < 3 ) \n/*scene.pov:4*/\t#declare I= 1 ;\n"
+            "/*scene.pov:5*/\t#end \n/*scene.pov:6*/\t#macro M ( ) box #end \n/*scene.pov:8*/\t#while \n"
+            "/*scene.pov:9*/\t#format \n/*loop.inc:1*/\t#declare I= 0 ;\n/*loop.inc:2*/\t#while ( I < 3 ) \n"
+            "/*loop.inc:3*/\t#declare I= 1 ;\n/*loop.inc:4*/\t#end \n/*loop.inc:5*/\t#for ( J , 1 , 2 ) #end \n");
 }
 
 // A key other than ESC is swallowed; ESC stops the included file and the

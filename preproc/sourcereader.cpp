@@ -11,6 +11,7 @@
 #include "preproc/include.h"
 #include "preproc/languagestack.h"
 #include "preproc/lineeval.h"
+#include "preproc/loopwarning.h"
 #include "preproc/outputwriter.h"
 #include "render/renderoptions.h"
 #include "textfile/textfile.h"
@@ -168,6 +169,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
     if (!beforeRange && !afterRange) {
       line.assign(buffer);
       RemoveComments(line, commentDepth);
+      WarnOfPovrayLoop(line, fileName, lineCounter);
       result = ProcessDirective(line, linePosition, lineCounter, languageStack);
       switch (result) {
         case DirectiveJumpBack:
@@ -184,8 +186,9 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           // The one place where reading recurses: line evaluation hands each
           // quoted name of the line to IncludeLineRange, which reads that file
           // (or its range of lines) through ParseSourceFile while this line
-          // is still being evaluated.
-          EvaluateLine(line, nullptr, IncludeLineRange);
+          // is still being evaluated. An include handed on to POV-Ray is
+          // POV-Ray's to carry out: the line is then written.
+          if (EvaluateIncludeLine(line)) WriteOutputLine(line);
           break;
         case DirectiveAbort:
           systemAbort = 1;
@@ -207,6 +210,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
 
   if (commentDepth != 0) ReportError("Can not found end of Comment !");
   languageStack.CheckEndOfFile();
+  if (!nested) languageStack.CheckEndOfScene();
   LeaveFile(file, parentContext);
   if (nested) printf("\nParsing %s...", parentContext.fileName);
 }

@@ -92,9 +92,11 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   put(FormatText("-%cC%d", 'S', o.startColumn));
   put(FormatText("-%cC%d", 'E', o.endColumn));
   put(FormatText("-%c%s", 'I', ScenePovName));
-  put(FormatText("-%c%s", 'O', o.outputFile));
+  // POV-Ray opens these names as they stand: they go as the Linux names that
+  // Kalvane's own files would have.
+  put(FormatText("-%c%s", 'O', LinuxName(o.outputFile).c_str()));
   for (const auto& path : o.libraryPaths) {
-    if (path[0] != '\0') put(FormatText("-%c%s", 'L', path));
+    if (path[0] != '\0') put(FormatText("-%c%s", 'L', LinuxName(path).c_str()));
   }
   if (o.vistaBuffer) put(FormatText("+%cVB", 'U'));
   if (o.lightBuffer) put(FormatText("+%cLB", 'U'));

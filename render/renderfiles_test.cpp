@@ -60,7 +60,7 @@ std::string PovrayCall(const std::string& bat) {
 }
 
 const char* const DefaultLines =
-    "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -ODATA.TGA";
+    "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -Odata.tga";
 
 }  // namespace
 
@@ -74,7 +74,7 @@ TEST(OptionFile, EachLineFollowsItsSetting) {
       {"defaults", nullptr, DefaultLines},
       {"antialiasing with jitter and depth", [](RenderOptions& o) { o.antialias = 1; },
        "-D -V -P -X +FT -C -Q9 +A0.300 +J1.000 -K0.000 +MB25 -MV2.0 -R3 -W100 -H100 -SR1 -ER100 -SC1 -EC100 "
-       "-I$.POV -ODATA.TGA"},
+       "-I$.POV -Odata.tga"},
       {"antialiasing without jitter",
        [](RenderOptions& o) {
          o.antialias = 1;
@@ -83,14 +83,14 @@ TEST(OptionFile, EachLineFollowsItsSetting) {
          o.aaDepth = 5;
        },
        "-D -V -P -X +FT -C -Q9 +A0.123 -J -K0.000 +MB25 -MV2.0 -R5 -W100 -H100 -SR1 -ER100 -SC1 -EC100 "
-       "-I$.POV -ODATA.TGA"},
+       "-I$.POV -Odata.tga"},
       {"buffer above 4 and symbols above 1000",
        [](RenderOptions& o) {
          o.bufferSize = 8;
          o.maxSymbols = 2000;
        },
        "-D -V -P -X +FT -C -Q9 -A -B8 -K0.000 +MB25 -MS2000 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 "
-       "-I$.POV -ODATA.TGA"},
+       "-I$.POV -Odata.tga"},
       {"buffer of 2 and 1000 symbols are not written",
        [](RenderOptions& o) {
          o.bufferSize = 2;
@@ -116,21 +116,21 @@ TEST(OptionFile, EachLineFollowsItsSetting) {
          std::strcpy(o.outputFile, "OUT\\IMG.TGA");
        },
        "+DV1 +V +P +X -F +C -Q-3 -A -K-1.500 -MB -MV1.0 -W320 -H200 -SR10 -ER20 -SC30 -EC40 -I$.POV "
-       "-OOUT\\IMG.TGA"},
+       "-Oout/img.tga"},
       {"library paths in entry order, empty entries left out",
        [](RenderOptions& o) {
          std::strcpy(o.libraryPaths[0], "C:\\POV\\INC");
          std::strcpy(o.libraryPaths[2], "lib");
          std::strcpy(o.libraryPaths[9], "/usr/share/inc");
        },
-       "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -ODATA.TGA "
-       "-LC:\\POV\\INC -Llib -L/usr/share/inc"},
+       "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -Odata.tga "
+       "-L/pov/inc -Llib -L/usr/share/inc"},
       {"the six U options",
        [](RenderOptions& o) { o.vistaBuffer = o.lightBuffer = o.splitFinite = o.splitAll = o.boundQuadrics = o.preview = 1; },
-       "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -ODATA.TGA "
+       "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -Odata.tga "
        "+UVB +ULB +USF +USI +UBQ +UPV"},
       {"one U option", [](RenderOptions& o) { o.splitAll = 1; },
-       "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -ODATA.TGA "
+       "-D -V -P -X +FT -C -Q9 -A -K0.000 +MB25 -MV2.0 -W100 -H100 -SR1 -ER100 -SC1 -EC100 -I$.POV -Odata.tga "
        "+USI"},
   };
   for (const Case& c : cases) {
@@ -140,6 +140,39 @@ TEST(OptionFile, EachLineFollowsItsSetting) {
     ChildResult result = WriteFiles(dir, call);
     EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.output;
     EXPECT_EQ(ReadFile(dir.File("$.DEF")), CrLfLines(std::string(c.lines))) << c.name;
+  }
+}
+
+// POV-Ray opens the -O and -L names as they stand: they are the Linux names of the files Kalvane would
+// open, real folders and files by their own spelling, the rest in lower case.
+TEST(OptionFile, OutputAndLibraryNamesAreLinuxNames) {
+  struct Case {
+    const char* output;
+    const char* library;
+    const char* lines;  // the -O and -L lines
+  };
+  const Case cases[] = {
+      {"DATA.TGA", "", "-Odata.tga"},
+      {"FRAMES/ORB.000", "MYINC", "-Oframes/orb.000 -LMyInc"},
+      {"FRAMES\\ORB", "C:\\NOWHERE\\INC", "-Oframes/orb -L/nowhere/inc"},
+      {"C:\\IMG\\PIC.TGA", "FRAMES\\SUB", "-O/img/pic.tga -Lframes/sub"},
+      {"OLD.TGA", "", "-OOld.tga"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    mkdir(dir.File("frames").c_str(), 0755);
+    mkdir(dir.File("MyInc").c_str(), 0755);
+    WriteFile(dir.File("Old.tga"), "");
+    Call call;
+    call.setup = [&c](RenderOptions& o) {
+      std::strcpy(o.outputFile, c.output);
+      std::strcpy(o.libraryPaths[0], c.library);
+    };
+    ChildResult result = WriteFiles(dir, call);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::string def = ReadFile(dir.File("$.DEF"));
+    size_t start = def.find("\r\n-O") + 2;
+    EXPECT_EQ(def.substr(start), CrLfLines(std::string(c.lines))) << c.output;
   }
 }
 

@@ -69,7 +69,7 @@ TEST_F(RenderLoop, PassesRunUntilTheConditionHoldsCarryingVariablesAndNumberingT
   EXPECT_EQ(Passes(), "3\n") << result.output;
   EXPECT_EQ(ReadFile(dir.File("arguments")), "$.DEF\n$.DEF\n$.DEF\n");
   const char* totals[] = {"100", "101", "103"};
-  const char* images[] = {"DATA.000", "DATA.001", "DATA.002"};
+  const char* images[] = {"data.000", "data.001", "data.002"};
   const char* clocks[] = {"-K0.000\r\n", "-K0.500\r\n", "-K1.000\r\n"};
   for (int pass = 0; pass < 3; ++pass) {
     std::string suffix = std::string(".").append(std::to_string(pass + 1));
@@ -202,4 +202,18 @@ TEST_F(RenderLoop, WithoutTheRendererTheBatchStopsAndSaysWhatIsMissing) {
     EXPECT_NE(result.output.find("Bad command or file name: " + c.missing + "\n"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("parsing file"), result.output.rfind("parsing file")) << "one pass only";
   }
+}
+
+// The image names go to POV-Ray as Linux names: into the real folder frames/, in lower case, and read
+// back by the next pass.
+TEST_F(RenderLoop, ImagesGoIntoAnExistingFolderUnderTheirLinuxNames) {
+  mkdir(dir.File("frames").c_str(), 0755);
+  WriteFile(dir.File("scene.pov"), "#eval _ext = _loop\nbox { 0, 1 }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "+OFrames\\Orb", "/L(_loop>=1)"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "2\n") << result.output;
+  EXPECT_NE(ReadFile(dir.File("def.1")).find("\r\n-Oframes/orb.000\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("def.2")).find("\r\n-Oframes/orb.001\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.File("frames/orb.000")), "image of pass 1\n");
+  EXPECT_EQ(ReadFile(dir.File("frames/orb.001")), "image of pass 2\n");
 }
