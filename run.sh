@@ -3,7 +3,7 @@
 # without arguments, renders examples/ring.pov into a fresh folder out/ and prints the image's name.
 set -e
 root="$(cd "$(dirname "$0")" && pwd)"
-"$root/scripts/install-deps.sh" povray >&2
+"$root/scripts/install-deps.sh" povray povray-includes >&2
 cmake -S "$root" -B "$root/build" >/dev/null
 cmake --build "$root/build" --target kalvane dosbatch -j"$(nproc)" >/dev/null
 if [ $# -gt 0 ]; then
@@ -17,9 +17,8 @@ cp "$root/examples/ring.pov" "$out/"
 cd "$out"
 status=0
 "$root/build/kalvane" +Iring.pov +W320 +H240 </dev/null || status=$?
-# POV-Ray 3.7 adds ".tga" to the image name that Kalvane gives it (DATA.TGA).
-image=$(ls | grep -i '^data\.tga' | head -n 1)
-if [ "$status" -ne 0 ] || [ -z "$image" ]; then
+image=data.tga
+if [ "$status" -ne 0 ] || [ ! -f "$image" ]; then
   echo "run.sh: the render failed (exit code $status); see the messages above" >&2
   exit 1
 fi

@@ -30,7 +30,7 @@ TEST(Install, PutsBothProgramsSideBySideAndTheyRender) {
                                    {{"COMSPEC", ""}, {"PATH", "/usr/bin:/bin"}, {"HOME", scene.Path()}},
                                    120});
   EXPECT_EQ(render.exitCode, 0) << render.output;
-  EXPECT_TRUE(FileExists(scene.File("DATA.TGA.tga"))) << render.output;
+  EXPECT_TRUE(FileExists(scene.File("data.tga"))) << render.output;
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 //   ```output          what the run before it prints
 //   ```expect NAME     the content of the file NAME after the run before it
 // A scene block that follows a run starts a new example in a fresh folder. The hand-over goes to
-// COMSPEC=/bin/true, so nothing is rendered. Texts are compared line by line with CR LF read as LF,
-// trailing blanks dropped, and blank lines at either end ignored; the path of kalvane in what the
-// program writes reads as "kalvane".
+// COMSPEC=/bin/true, so nothing is rendered; POV-Ray's library is the one /etc/povray names. Texts
+// are compared line by line with CR LF read as LF, trailing blanks dropped, and blank lines at either
+// end ignored; the path of kalvane in what the program writes reads as "kalvane".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -126,6 +126,9 @@ TEST_P(ManualExample, GivesWhatTheManualSays) {
       run.arguments[0] = KalvanePath();
       run.dir = dir.Path();
       run.environment["COMSPEC"] = "/bin/true";
+      // POV-Ray's library is the one its system configuration names.
+      run.environment["HOME"] = dir.Path();
+      run.environment["KALVANE_POVRAY_LIBRARY"] = "";
       int expectedExit = 0;
       if (block.argument.rfind("exit=", 0) == 0) expectedExit = std::stoi(block.argument.substr(5));
       result = RunProgram(run);

@@ -40,6 +40,7 @@ ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments) {
   run.environment["COMSPEC"] = "";
   run.environment["PATH"] = povray + ":/usr/bin:/bin";
   run.environment["HOME"] = dir.Path();  // povray looks for its user settings there
+  run.environment["KALVANE_POVRAY_LIBRARY"] = "";  // POV-Ray's own configuration names its library
   run.timeoutSeconds = 120;
   return RunProgram(run);
 }
@@ -108,10 +109,8 @@ TEST(Render, ExampleSceneBecomesAnImage) {
   CopyExample(dir, "ring.pov");
   ChildResult result = RunKalvane(dir, {"+Iring.pov", "+W32", "+H24"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  // POV-Ray 3.7 adds ".tga" to the name "$.DEF" gives it.
-  std::vector<std::string> images = FilesStartingWith(dir, "DATA.TGA");
-  ASSERT_EQ(images.size(), 1u) << result.output;
-  Image image = ReadTarga(dir.File(images[0]));
+  ASSERT_TRUE(FileExists(dir.File("data.tga"))) << result.output;
+  Image image = ReadTarga(dir.File("data.tga"));
   EXPECT_EQ(image.width, 32);
   EXPECT_EQ(image.height, 24);
   EXPECT_GE(DistinctColours(image), 10) << "the image is blank";
@@ -126,7 +125,7 @@ TEST(Render, LoopRendersOneFramePerPass) {
   ASSERT_EQ(frames.size(), 3u) << result.output;
   std::set<std::string> contents;
   for (size_t frame = 0; frame < frames.size(); ++frame) {
-    EXPECT_EQ(frames[frame].substr(0, 8), "DATA.00" + std::to_string(frame));
+    EXPECT_EQ(frames[frame].substr(0, 8), "data.00" + std::to_string(frame));
     Image image = ReadTarga(dir.File(frames[frame]));
     EXPECT_EQ(image.width, 32);
     EXPECT_GE(DistinctColours(image), 10) << frames[frame] << " is blank";
@@ -134,6 +133,35 @@ TEST(Render, LoopRendersOneFramePerPass) {
   }
   EXPECT_EQ(contents.size(), 3u) << "the frames are not all different";
   EXPECT_NE(ReadFile(dir.File("$.VAR")).find("_loop=2"), std::string::npos);
+}
+
+// POV-Ray reads its own colors.inc, which Kalvane hands on.
+TEST(Render, SceneWithPovraysColoursRendersThem) {
+  TempDir dir;
+  WriteFile(dir.File("red.pov"),
+            "#include \"colors.inc\"\n"
+            "camera { location <0, 0, -5> look_at <0, 0, 0> }\n"
+            "plane { z, 0 pigment { Red } finish { ambient 1 diffuse 0 } }\n");
+  ChildResult result = RunKalvane(dir, {"+Ired.pov", "+W8", "+H6"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("\nPOV-Ray includes <colors.inc>"), std::string::npos) << result.output;
+  Image image = ReadTarga(dir.File("data.tga"));
+  ASSERT_EQ(image.pixels.size(), 8u * 6u * 3u) << result.output;
+  // Targa pixels are blue, green, red.
+  auto pixel = [&](size_t i) { return static_cast<unsigned char>(image.pixels[i]); };
+  EXPECT_LT(pixel(0), 20);
+  EXPECT_LT(pixel(1), 20);
+  EXPECT_GT(pixel(2), 235);
+}
+
+// The image goes into the folder frames/ that is there, under the name POV-Ray is given in lower case.
+TEST(Render, ImageGoesIntoAnExistingFolder) {
+  TempDir dir;
+  CopyExample(dir, "ring.pov");
+  ASSERT_EQ(mkdir(dir.File("frames").c_str(), 0755), 0);
+  ChildResult result = RunKalvane(dir, {"+Iring.pov", "+W32", "+H24", "+Oframes/orb"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(FileExists(dir.File("frames/orb.tga"))) << result.output;
 }
 
 TEST(Render, PovrayErrorIsMappedToTheSceneLine) {

@@ -1,6 +1,6 @@
 // An animation: three passes of a render loop, one frame each.
 // Render it with:  kalvane +Ispin.pov +W160 +H120
-// The frames are DATA.000, DATA.001 and DATA.002 (POV-Ray 3.7 adds .tga).
+// The frames are data.000, data.001 and data.002 (POV-Ray 3.7 adds .tga).
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
 
