@@ -8,6 +8,7 @@
 #include "preproc/languagestack.h"
 #include "preproc/loopwarning.h"
 #include "preproc/outputwriter.h"
+#include "preproc/povray3mode.h"
 #include "preproc/povraylibrary.h"
 #include "preproc/sourcereader.h"
 #include "render/renderoptions.h"
@@ -27,6 +28,7 @@ void ResetProgramState() {
   languageStack.Reset();
   ResetPovrayLibrary();
   ResetLoopWarnings();
+  ResetPovray3Mode();
   MathErrorFlag = printVariables = breakLoop = userAbort = systemAbort = 0;
   loopValue = includeDepth = 0;
   errorContext = ErrorContext{};

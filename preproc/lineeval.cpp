@@ -11,6 +11,7 @@
 #include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
+#include "preproc/povray3mode.h"
 #include "preproc/tokenizer.h"
 #include "vars/variablelist.h"
 
@@ -128,8 +129,22 @@ std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, 
   return true;
 }
 
+// POV-Ray 3 mode: a group that begins with "*", "/" or "^" continues the
+// POV-Ray expression before it ("rgb <1, 0, 0> * Intensity").
+bool ContinuesPovrayExpression(std::span<const std::string_view> group) {
+  char first = FirstCharacter(group.front());
+  return first == '*' || first == '/' || first == '^';
+}
+
 bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
                    Scratch& scratch) {
+  if (povray3Mode && ContinuesPovrayExpression(group)) {
+    for (std::string_view token : group) {
+      out.append(token);
+      out += ' ';
+    }
+    return false;
+  }
   if (group.size() == 1) {
     if (std::optional<bool> answer = EvaluateLoneToken(group.front(), out, place)) return *answer;
   }

@@ -31,7 +31,8 @@ void WarnOfPovrayLoop(const std::string& line, const char* fileName, int32_t lin
   for (const char* directive : LoopDirectives) {
     if (!Holds(line, directive) || !warned.emplace(fileName, directive).second) continue;
     printf("\nWARNING: %s:%d: %s is POV-Ray's: Kalvane evaluates the lines of its body once, so a counter "
-           "set with #declare becomes a constant; Kalvane's loop is #repeat ... #until",
+           "set with #declare becomes a constant; Kalvane's loop is #repeat ... #until, and a #version 3.7; line lets "
+           "POV-Ray 3's language through",
            fileName, static_cast<int>(lineNumber), directive);
   }
 }

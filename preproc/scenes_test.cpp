@@ -178,7 +178,8 @@ TEST(Scenes, PovrayLoopsAreWarnedOfOncePerFileAndName) {
   ChildResult result = ParseScene(dir.Path(), {});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   const char* tail = ": Kalvane evaluates the lines of its body once, so a counter set with #declare becomes a "
-                     "constant; Kalvane's loop is #repeat ... #until";
+                     "constant; Kalvane's loop is #repeat ... #until, and a #version 3.7; line lets POV-Ray 3's "
+                     "language through";
   EXPECT_EQ(result.output, std::string("\nParsing scene.pov...") +
                                "\nWARNING: scene.pov:3: #while is POV-Ray's" + tail +
                                "\nWARNING: scene.pov:6: #macro is POV-Ray's" + tail +

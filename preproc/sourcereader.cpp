@@ -1,6 +1,7 @@
 // The source reader: a file line by line, comments removed, directives acted on, lines evaluated and written.
 #include "preproc/sourcereader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -8,11 +9,13 @@
 #include "diagnostics/diagnostics.h"
 #include "platform/keyboard.h"
 #include "preproc/directives.h"
+#include "preproc/groupcheck.h"
 #include "preproc/include.h"
 #include "preproc/languagestack.h"
 #include "preproc/lineeval.h"
 #include "preproc/loopwarning.h"
 #include "preproc/outputwriter.h"
+#include "preproc/povray3mode.h"
 #include "render/renderoptions.h"
 #include "textfile/textfile.h"
 
@@ -106,17 +109,52 @@ static void PollKeyboard() {
   }
 }
 
-// Opens path as named, else under each library directory in turn.
-static void OpenSource(CTextFile& file, const std::string& path) {
-  if (file.Open(path, ModeRead)) return;
+// Opens path as named, else under each library directory in turn; returns the name that opened.
+static std::string OpenSource(CTextFile& file, const std::string& path) {
+  if (file.Open(path, ModeRead)) return path;
   std::string name;
   for (const auto& directory : renderOptions.libraryPaths) {
     name.assign(directory, strnlen(directory, sizeof directory));
     name.push_back('\\');
     name.append(path);
-    if (file.Open(name, ModeRead)) return;
+    if (file.Open(name, ModeRead)) return name;
   }
   ReportError("Can not open <%s> for reading", path.c_str());
+}
+
+// POV-Ray 3 mode: a line of POV-Ray's own language (a block up to its #end,
+// POV-Ray's #if, a one-line directive, the #version line) goes to POV-Ray as
+// it stands. True when the line was such a line; a #version line of 3 or
+// more switches the mode on.
+static bool TakePovrayLine(const std::string& line, int32_t lineCounter, const std::string& openedName,
+                           int& blockDepth) {
+  if (line.find('#') == std::string::npos && blockDepth == 0) return false;
+  if (!povray3Mode && IsPovray3Version(line)) povray3Mode = true;
+  if (!povray3Mode) return false;
+  bool take = blockDepth > 0 || OpensPovrayBlock(line) || IsPovrayOneLineDirective(line) ||
+              line.find("#version") != std::string::npos;
+  if (!take && HoldsIf(line)) {
+    const std::vector<int32_t>& ifLines = PovrayIfLines(openedName);
+    take = std::binary_search(ifLines.begin(), ifLines.end(), lineCounter);
+  }
+  if (!take) return false;
+  blockDepth = std::max(0, blockDepth + BlockDepthChange(line));
+  if (!languageStack.Skipping() && !languageStack.breakPending) {
+    ForgetPovrayNames(line);
+    WriteOutputLine(line);
+  }
+  return true;
+}
+
+// POV-Ray 3 mode: a line whose parentheses would stop the evaluation (a macro
+// call over several lines) goes to POV-Ray as it stands, with a warning.
+static bool WriteUngroupableLine(const std::string& line, const char* fileName, int32_t lineCounter) {
+  if (!ParenthesesStopEvaluation(line)) return false;
+  printf("\nWARNING: %s:%d: the parentheses of this line do not close on it: it goes to POV-Ray as it stands",
+         fileName, static_cast<int>(lineCounter));
+  ForgetPovrayNames(line);
+  WriteOutputLine(line);
+  return true;
 }
 
 // Ends the reading of a file. A nested call hands the error context back to
@@ -145,7 +183,9 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
   }
 
   CTextFile file;
-  OpenSource(file, path);
+  const std::string openedName = OpenSource(file, path);
+  if (!nested && renderOptions.languageVersion >= 3.0) povray3Mode = true;
+  int povrayBlockDepth = 0;
   int32_t lineCounter = 1;
   errorContext = {fileName, lineCounter};
   printf("\nParsing %s...", fileName);
@@ -168,14 +208,21 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
     const bool afterRange = lastLine > 0 && lineCounter > lastLine;
     if (!beforeRange && !afterRange) {
       line.assign(buffer);
-      RemoveComments(line, commentDepth);
-      WarnOfPovrayLoop(line, fileName, lineCounter);
-      result = ProcessDirective(line, linePosition, lineCounter, languageStack);
+      if (povray3Mode && line.find('"') != std::string::npos) {
+        RemoveCommentsOutsideQuotes(line, commentDepth);
+      } else {
+        RemoveComments(line, commentDepth);
+      }
+      if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
+      result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth)
+                   ? DirectiveConsumed
+                   : ProcessDirective(line, linePosition, lineCounter, languageStack);
       switch (result) {
         case DirectiveJumpBack:
           file.Seek(linePosition, SeekFromStart);
           break;
         case DirectiveOrdinary:
+          if (povray3Mode && WriteUngroupableLine(line, fileName, lineCounter)) break;
           EvaluateLine(line, nullptr);
           WriteOutputLine(line);
           break;
@@ -187,8 +234,15 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           // quoted name of the line to IncludeLineRange, which reads that file
           // (or its range of lines) through ParseSourceFile while this line
           // is still being evaluated. An include handed on to POV-Ray is
-          // POV-Ray's to carry out: the line is then written.
-          if (EvaluateIncludeLine(line)) WriteOutputLine(line);
+          // POV-Ray's to carry out: the line is then written. In POV-Ray 3
+          // mode, so is a line with other text besides its includes, which
+          // would otherwise be lost.
+          if (povray3Mode && IncludeHoldsOtherText(line)) {
+            ForgetPovrayNames(line);
+            WriteOutputLine(line);
+          } else if (EvaluateIncludeLine(line)) {
+            WriteOutputLine(line);
+          }
           break;
         case DirectiveAbort:
           systemAbort = 1;
