@@ -164,6 +164,59 @@ TEST(Render, ImageGoesIntoAnExistingFolder) {
   EXPECT_TRUE(FileExists(dir.File("frames/orb.tga"))) << result.output;
 }
 
+// A scene in POV-Ray 3's own language: a macro, a loop with a #declare counter, POV-Ray's #if and its
+// colours.
+const char* const Povray3Scene =
+    "// Balls in a row, in POV-Ray 3's language.\n"
+    "#version 3.7;\n"
+    "#include \"colors.inc\"\n"
+    "global_settings { assumed_gamma 1.0 }\n"
+    "#declare Intensity = 0.9;\n"
+    "#macro Ball(X, Colour)\n"
+    "  sphere { <X, 0, 0>, 0.4 pigment { Colour } }\n"
+    "#end\n"
+    "camera { location <2, 1, -6> look_at <2, 0, 0> }\n"
+    "light_source { <5, 5, -5> color rgb <1, 0.9, 0.9> * Intensity }\n"
+    "#declare I = 0;\n"
+    "#while (I < 5)\n"
+    "  #if (mod(I, 2) = 0)\n"
+    "    Ball(I, Red)\n"
+    "  #else\n"
+    "    Ball(I,\n"
+    "         Blue)\n"
+    "  #end\n"
+    "  #declare I = I + 1;\n"
+    "#end\n"
+    "plane { y, -0.5 pigment { checker White, Gray50 } }\n";
+
+TEST(Render, Povray3LoopMakesAllItsObjects) {
+  TempDir dir;
+  WriteFile(dir.File("row.pov"), Povray3Scene);
+  ChildResult result = RunKalvane(dir, {"+Irow.pov", "+W32", "+H24"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("Finite Objects:            5\n"), std::string::npos) << result.output;
+}
+
+// The same scene rendered by POV-Ray alone, with the options of "$.DEF", gives the same pixels.
+TEST(Render, Povray3SceneRendersAsWithoutKalvane) {
+  TempDir dir;
+  WriteFile(dir.File("row.pov"), Povray3Scene);
+  ChildResult result = RunKalvane(dir, {"+Irow.pov", "+W64", "+H48"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  ProgramRun alone;
+  alone.arguments = {PovrayFolder() + "/povray", "$.DEF", "+Irow.pov", "+Oalone.tga"};
+  alone.dir = dir.Path();
+  alone.environment["HOME"] = dir.Path();
+  alone.timeoutSeconds = 120;
+  ChildResult reference = RunProgram(alone);
+  ASSERT_EQ(reference.exitCode, 0) << reference.output;
+  Image withKalvane = ReadTarga(dir.File("data.tga"));
+  Image withoutKalvane = ReadTarga(dir.File("alone.tga"));
+  EXPECT_EQ(withKalvane.width, 64);
+  EXPECT_GE(DistinctColours(withKalvane), 10) << "the image is blank";
+  EXPECT_TRUE(withKalvane.pixels == withoutKalvane.pixels) << "the images differ";
+}
+
 TEST(Render, PovrayErrorIsMappedToTheSceneLine) {
   TempDir dir;
   WriteFile(dir.File("typo.pov"), ReadFile(SourcePath("e2e/testdata/typo.pov")));
