@@ -105,7 +105,8 @@ const std::vector<int32_t>& PovrayIfLines(const std::string& file) {
     source.ReadLine(buffer, sizeof buffer);
     ++lineNumber;
     line.assign(buffer);
-    RemoveCommentsOutsideQuotes(line, commentDepth);
+    // The reader reports a stray "*/" at its own line; the scan stops there.
+    if (!RemoveCommentsOutsideQuotes(line, commentDepth, true)) break;
     if (line.find('#') == std::string::npos) continue;
     bool ifSeen = false;
     for (std::string_view word : DirectiveWords(line)) {
@@ -156,7 +157,7 @@ bool IncludeHoldsOtherText(std::string_view line) {
   return false;
 }
 
-void RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth) {
+bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool quiet) {
   std::string kept;
   bool inQuote = false;
   const size_t count = line.size();
@@ -187,12 +188,17 @@ void RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth) {
       continue;
     }
     if (c == '*' && next == '/') {
+      if (quiet) {
+        line.swap(kept);
+        return false;
+      }
       printf("\npart <%s>\nstr <%s>\ni= %d", kept.c_str(), line.c_str(), static_cast<int>(i + 1));
       ReportError("Can not found start of comment");
     }
     kept.push_back(c);
   }
   line.swap(kept);
+  return true;
 }
 
 void ResetPovray3Mode() {

@@ -41,8 +41,10 @@ void ForgetPovrayNames(std::string_view text);
 // Whether an #include line holds text of POV-Ray's besides its includes.
 bool IncludeHoldsOtherText(std::string_view line);
 
-// Comment removal that leaves "//", "/*" and "*/" between double quotes alone.
-void RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth);
+// Comment removal that leaves "//", "/*" and "*/" between double quotes
+// alone. A "*/" with no comment open is the reader's fatal error, or when
+// quiet, false with the line kept up to it.
+bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool quiet = false);
 
 // Back to the start of a pass: the mode off, the scans forgotten.
 void ResetPovray3Mode();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -89,14 +90,42 @@ TEST(Povray3Mode, CommentsOutsideQuotes) {
   }
 }
 
+// Without double quotes the comments go exactly as the reader's own removal takes them (the lines the
+// reader reads hold no NUL).
+TEST(Povray3Mode, CommentsWithoutQuotesGoAsEverywhere) {
+  std::mt19937 random(17);
+  const char alphabet[] = "ab /*//**";
+  for (int i = 0; i < 200000; ++i) {
+    std::string line(random() % 12, 'a');
+    for (char& c : line) c = alphabet[random() % (sizeof alphabet - 1)];
+    auto before = static_cast<int16_t>(random() % 3);
+    std::string kept = line;
+    int16_t depth = before;
+    if (!RemoveCommentsOutsideQuotes(kept, depth, true)) continue;
+    std::string expected = line;
+    int16_t expectedDepth = before;
+    RemoveComments(expected, expectedDepth);
+    ASSERT_EQ(kept, expected) << line << " at depth " << before;
+    ASSERT_EQ(depth, expectedDepth) << line << " at depth " << before;
+  }
+}
+
 // The check says a line stops the evaluation exactly when EvaluateLine stops at its parentheses.
 TEST(Povray3Mode, ParenthesisCheckAgreesWithTheEvaluation) {
   const char* lines[] = {
       "M(1,", "  3)", "Thing(a b)", "(a) b)", "sphere { <0, (1+2, 0>, 1 }", "\"(\" )", "(a \"b) c\"",
       "max(1, 2) + (3)", "box { <0, 0, 0>, <1, 1, 1> }", "#declare P = f(x, y);", "((1))", "a (b c) d", "",
   };
-  for (const char* line : lines) {
-    ChildResult result = RunInChild([line] {
+  std::vector<std::string> all(std::begin(lines), std::end(lines));
+  std::mt19937 random(5);
+  const char alphabet[] = "a1 ()\",<+";
+  for (int i = 0; i < 300; ++i) {
+    std::string line(random() % 10, 'a');
+    for (char& c : line) c = alphabet[random() % (sizeof alphabet - 1)];
+    all.push_back(line);
+  }
+  for (const std::string& line : all) {
+    ChildResult result = RunInChild([&line] {
       std::string text = line;
       EvaluateLine(text, nullptr, false);
     });
