@@ -10,12 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "driver/globals.h"
+#include "diagnostics/diagnostics.h"
+#include "platform/filenames.h"
 #include "preproc/groupcheck.h"
 #include "preproc/lineeval.h"
+#include "preproc/outputwriter.h"
 #include "preproc/sourcereader.h"
+#include "render/renderoptions.h"
 #include "testsupport/testsupport.h"
+#include "textfile/textfile.h"
 
 namespace {
 
@@ -127,7 +130,7 @@ TEST(Povray3Mode, ParenthesisCheckAgreesWithTheEvaluation) {
   for (const std::string& line : all) {
     ChildResult result = RunInChild([&line] {
       std::string text = line;
-      EvaluateLine(text, nullptr, false);
+      EvaluateLine(text, nullptr);
     });
     bool stopped = result.exitCode == 1 && (result.output.find("parenthesis") != std::string::npos);
     EXPECT_EQ(ParenthesesStopEvaluation(line), stopped) << line << ": " << result.output;
