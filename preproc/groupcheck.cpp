@@ -38,6 +38,8 @@ bool GroupFails(const std::vector<std::string_view>& group) {
 }  // namespace
 
 bool ParenthesesStopEvaluation(std::string_view line) {
+  // Most lines have no parenthesis at all.
+  if (line.find_first_of("()") == std::string_view::npos) return false;
   int depth = 0;
   for (char ch : line) {
     if (ch == '(') ++depth;

@@ -250,6 +250,20 @@ TEST(Povray3Mode, SwitchedOnByVersionLinesAndTheLanguageVersion) {
   }
 }
 
+// The option +MV3.7 on the command line switches the mode on from the start.
+TEST(Povray3Mode, SwitchedOnByTheOption) {
+  TempDir dir;
+  WriteFile(dir.File("scene.pov"), MacroLine);
+  ProgramRun run;
+  run.arguments = {KalvanePath(), "+Iscene.pov", "+MV3.7"};
+  run.dir = dir.Path();
+  run.environment = {{"COMSPEC", "/bin/true"}};
+  ChildResult result = RunProgram(run);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(ReadFile(dir.File("$.POV")).find("\t#macro M() box {} #end\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.File("$.DEF")).find("\r\n-MV3.7\r\n"), std::string::npos);
+}
+
 // A line whose parentheses do not close is warned of with its file and line, once each.
 TEST(Povray3Mode, UngroupableLinesAreWarnedOf) {
   Parse parse = ParseFiles({{"scene.pov", "#version 3.7;\nM(1,\n  2,\n  3)\n"}});
