@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/filemoments.h"
+
 static bool EqualIgnoringCase(const std::string& a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i] != '\0'; ++i) {
@@ -123,6 +125,10 @@ int DosOpen(const std::string& dosPath, int mode) {
     case DosOpenCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     default: errno = EINVAL; return -1;
   }
+  // What this program wrote is on disk before anything else can look, and a
+  // file opened for writing may change what other handles would read.
+  WriteHeldBytes();
+  if (mode != DosOpenRead) NoteFileChange();
   int handle;
   do {
     handle = open(ResolveDosPath(dosPath).c_str(), flags | O_CLOEXEC, 0666);
@@ -164,6 +170,11 @@ long DosFileLength(int handle) {
   struct stat info;
   if (fstat(handle, &info) != 0) return -1;
   return static_cast<long>(info.st_size);
+}
+
+bool DosSameFile(int first, int second) {
+  struct stat a, b;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool DosClose(int handle) { return close(handle) == 0; }

@@ -26,6 +26,7 @@ long DosRead(int handle, void* buffer, unsigned long count);
 long DosWrite(int handle, const void* data, unsigned long count);
 long DosSeek(int handle, long offset, int whence);  // whence as lseek; returns the new offset
 long DosFileLength(int handle);
+bool DosSameFile(int first, int second);  // both handles reach the same file
 bool DosClose(int handle);
 bool DosDelete(const std::string& dosPath);
 bool DosExists(const std::string& dosPath);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/filemoments.h"
+
 extern char** environ;
 
 int RunShellCommand(const std::string& commandLine) {
@@ -15,6 +17,9 @@ int RunShellCommand(const std::string& commandLine) {
   (void)commandLine;
   return 0;
 #endif
+  // The command sees every byte written so far, and may change any file.
+  WriteHeldBytes();
+  NoteFileChange();
   // As with system(), Ctrl-C and Ctrl-\ reach the command but leave the
   // waiting program alone; the command gets the dispositions we had.
   struct sigaction ignore {};

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/filemoments.h"
+
 static constexpr int TabWidth = 8;
 
 static int CellIndex(int row, int column) { return (row * ScreenColumns + column) * 2; }
@@ -27,6 +29,7 @@ CTextScreen::CTextScreen() { BlankCells(cells, ScreenRows * ScreenColumns); }
 // file is simply a blank screen. The cursor is left where it was.
 bool CTextScreen::Load(const std::string& path) {
   BlankCells(cells, ScreenRows * ScreenColumns);
+  WriteHeldBytes();
   FILE* file = fopen(path.c_str(), "rb");
   if (file == nullptr) return errno == ENOENT;
   unsigned char buffer[ScreenBytes + 1];
@@ -38,6 +41,8 @@ bool CTextScreen::Load(const std::string& path) {
 }
 
 bool CTextScreen::Save(const std::string& path) const {
+  WriteHeldBytes();
+  NoteFileChange();
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   bool written = fwrite(cells, 1, ScreenBytes, file) == ScreenBytes;

@@ -29,13 +29,13 @@ TEST(OutputWriter, AnnotatesEachLineWithItsSourceAndEndsItWithCrLf) {
 }
 
 TEST(OutputWriter, AFailedWriteIsFatal) {
-  // /dev/full accepts the file but no byte of it: the first flush of the
-  // 1024-byte window fails and the next line cannot be written.
+  // /dev/full accepts the file but no byte of it: the first write of the
+  // windows held back in memory fails, and the next line cannot be written.
   ChildResult result = RunInChild([] {
     const std::string scene = "t.pov";
     if (!sceneOutput.Open("/dev/full", ModeCreate)) ExitProgram(99);
     errorContext = {scene.c_str(), 7};
-    for (int i = 0; i < 100; ++i) WriteOutputLine(std::string(60, 'x'));
+    for (int i = 0; i < 2 * TextFileBlockSize / 60; ++i) WriteOutputLine(std::string(60, 'x'));
   });
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "\n\nt.pov:7 Can not write to <$.POV>\n\n");

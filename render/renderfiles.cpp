@@ -10,6 +10,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
+#include "platform/filemoments.h"
 #include "platform/filenames.h"
 #include "platform/terminal.h"
 #include "render/pathparts.h"
@@ -140,6 +141,7 @@ void RunBatchFile(const std::string& name) {
   // An exec runs no exit handlers: everything buffered goes out now, and the
   // terminal is handed over in its normal mode.
   fflush(nullptr);
+  WriteHeldBytes();
   TerminalRestore();
 #ifdef KALVANE_FUZZING
   // A pass run in process ends here, as the hand-over would end it.

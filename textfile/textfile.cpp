@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/dosfile.h"
+#include "platform/filemoments.h"
 
 static constexpr unsigned char CarriageReturn = 13;
 static constexpr unsigned char LineFeed = 10;
@@ -21,6 +22,10 @@ static constexpr std::array<bool, 256> EndsOrSplitsLine = [] {
   table[CarriageReturn] = table[LineFeed] = table[CtrlZ] = true;
   return table;
 }();
+
+// The open files, for WriteAllHeld. A plain pointer: the list outlives
+// every program-wide object that is closed at exit.
+static CTextFile* firstOpen = nullptr;
 
 CTextFile::CTextFile() {}
 
@@ -51,6 +56,20 @@ bool CTextFile::Open(const std::string& path, int16_t mode) {
       windowStart = -1;
       dirty = 0;
       fileOffset = -1;
+      heldCount = 0;
+      heldFailed = false;
+      blockStart = blockEnd = -1;
+      writable = mode != ModeRead;
+      shared = false;
+      for (CTextFile* other = firstOpen; other != nullptr; other = other->nextOpen) {
+        if (DosSameFile(handle, other->handle)) shared = other->shared = true;
+      }
+      NoteDiskEnd(length);
+      previousOpen = nullptr;
+      nextOpen = firstOpen;
+      if (firstOpen != nullptr) firstOpen->previousOpen = this;
+      firstOpen = this;
+      SetHeldBytesWriter(WriteAllHeld);
     }
   }
   atEnd = 0;
@@ -60,23 +79,55 @@ bool CTextFile::Open(const std::string& path, int16_t mode) {
 void CTextFile::Close() {
   if (!IsOpen()) return;
   Flush();
+  (previousOpen != nullptr ? previousOpen->nextOpen : firstOpen) = nextOpen;
+  if (nextOpen != nullptr) nextOpen->previousOpen = previousOpen;
   DosClose(handle);
   handle = -1;
   delete[] buffer;
   buffer = nullptr;
+  delete[] held;
+  held = nullptr;
+  delete[] block;
+  block = nullptr;
 }
+
+void CTextFile::WriteAllHeld() {
+  for (CTextFile* file = firstOpen; file != nullptr; file = file->nextOpen) {
+    if (!file->WriteHeld()) file->heldFailed = true;
+  }
+}
+
+void CTextFile::NoteDiskEnd(int32_t end) {
+  diskEnd = end;
+  diskEndChanges = FileChanges();
+}
+
+void CTextFile::ForgetDiskEnd() { diskEndChanges = FileChanges() - 1; }
 
 bool CTextFile::LoadWindow() {
   if (windowStart != -1 && windowEnd != -1 && windowStart <= position && position < windowEnd) return true;
-  if (!Flush()) return false;
+  if (!FlushWindow()) return false;
   // A position the file cannot have (negative, or a window past the 32-bit
   // range) loads nothing.
-  if (position < 0 || position > INT32_MAX - TextFileBufferSize || !SeekFile(position)) {
+  if (position < 0 || position > INT32_MAX - TextFileBufferSize) {
+    windowStart = windowEnd = -1;
+    return false;
+  }
+  memset(buffer, 0, TextFileBufferSize);
+  // At or past the end of the file a read would find nothing, so long as
+  // nothing else can have written to it.
+  if (!shared && diskEndChanges == FileChanges() && position >= diskEnd) {
+    windowStart = windowEnd = position;
+    return true;
+  }
+  if (!writable && !shared) return LoadFromBlock();
+  // The disk holds every byte written through any object before it is read.
+  WriteHeldBytes();
+  if (!SeekFile(position)) {
     windowStart = windowEnd = -1;
     return false;
   }
   windowStart = position;
-  memset(buffer, 0, TextFileBufferSize);
   long count = DosRead(handle, buffer, TextFileBufferSize);
   if (count < 0) {
     windowStart = windowEnd = -1;
@@ -85,6 +136,37 @@ bool CTextFile::LoadWindow() {
   }
   windowEnd = windowStart + static_cast<int32_t>(count);
   fileOffset = windowEnd;
+  if (count < TextFileBufferSize) NoteDiskEnd(windowEnd);
+  return true;
+}
+
+bool CTextFile::LoadFromBlock() {
+  bool covered = block != nullptr && blockChanges == FileChanges() && blockStart <= position &&
+                 (position <= blockEnd - TextFileBufferSize || (blockShort && position <= blockEnd));
+  if (!covered) {
+    if (block == nullptr) block = new (std::nothrow) unsigned char[TextFileBlockSize];
+    if (block == nullptr || !SeekFile(position)) {
+      windowStart = windowEnd = -1;
+      return false;
+    }
+    long count = DosRead(handle, block, TextFileBlockSize);
+    if (count < 0) {
+      windowStart = windowEnd = -1;
+      blockStart = blockEnd = -1;
+      fileOffset = -1;
+      return false;
+    }
+    blockStart = position;
+    blockEnd = position + static_cast<int32_t>(count);
+    blockShort = count < TextFileBlockSize;
+    blockChanges = FileChanges();
+    fileOffset = blockEnd;
+    if (blockShort) NoteDiskEnd(blockEnd);
+  }
+  int32_t count = blockEnd - position < TextFileBufferSize ? blockEnd - position : TextFileBufferSize;
+  memcpy(buffer, block + (position - blockStart), static_cast<size_t>(count));
+  windowStart = position;
+  windowEnd = position + count;
   return true;
 }
 
@@ -250,14 +332,62 @@ int32_t CTextFile::Seek(int32_t offset, int16_t origin) {
 }
 
 bool CTextFile::Flush() {
+  bool windowWritten = FlushWindow();
+  bool heldWritten = WriteHeld();
+  bool earlierWritten = !heldFailed;
+  heldFailed = false;
+  return windowWritten && heldWritten && earlierWritten;
+}
+
+bool CTextFile::FlushWindow() {
   if (!dirty) return true;
+  dirty = 0;
+  if (heldFailed) {
+    heldFailed = false;
+    return false;
+  }
   int32_t count = windowEnd - windowStart;
+  const bool extendsDiskEnd = diskEndChanges == FileChanges() && windowEnd > diskEnd;
+  if (writable && !shared) {
+    // A window that does not continue the held bytes, or does not fit
+    // behind them, sends them to the disk first: the order of writes stays.
+    if (heldCount > 0 && (windowStart != heldStart + heldCount || heldCount + count > TextFileBlockSize)) {
+      if (!WriteHeld()) return false;
+    }
+    if (held == nullptr) held = new (std::nothrow) unsigned char[TextFileBlockSize];
+    if (held != nullptr) {
+      if (heldCount == 0) heldStart = windowStart;
+      memcpy(held + heldCount, buffer, static_cast<size_t>(count));
+      heldCount += count;
+      if (extendsDiskEnd) diskEnd = windowEnd;
+      return true;
+    }
+  }
+  WriteHeldBytes();
   bool written = false;
   if (SeekFile(windowStart)) {
     long done = DosWrite(handle, buffer, static_cast<unsigned long>(count));
     fileOffset = done < 0 ? -1 : windowStart + done;
     written = done == count;
   }
-  dirty = 0;
+  if (!written) {
+    ForgetDiskEnd();
+  } else if (extendsDiskEnd) {
+    diskEnd = windowEnd;
+  }
   return written;
+}
+
+bool CTextFile::WriteHeld() {
+  if (heldCount == 0) return true;
+  int32_t count = heldCount;
+  heldCount = 0;
+  if (!SeekFile(heldStart)) {
+    ForgetDiskEnd();
+    return false;
+  }
+  long done = DosWrite(handle, held, static_cast<unsigned long>(count));
+  fileOffset = done < 0 ? -1 : heldStart + done;
+  if (done != count) ForgetDiskEnd();
+  return done == count;
 }

@@ -15,6 +15,10 @@ inline constexpr int16_t SeekFromEnd = 2;
 
 inline constexpr int TextFileBufferSize = 1024;
 
+// The operating system is asked for this much at a time where the window's
+// bytes can be served from memory with the same result.
+inline constexpr int TextFileBlockSize = 65536;
+
 class CTextFile {
  public:
   CTextFile();
@@ -38,10 +42,20 @@ class CTextFile {
   bool WriteString(const char* text);
   bool WriteLine(const char* text);  // the text, then CR LF
   int32_t Seek(int32_t offset, int16_t origin);
+  // Writes a dirty window and every byte held back; false when any write
+  // since the last Flush failed.
   bool Flush();
+
+  // Writes the held-back bytes of every open file (see filemoments.h).
+  static void WriteAllHeld();
 
  private:
   bool LoadWindow();
+  bool LoadFromBlock();   // the window from the block of a file read only
+  bool FlushWindow();     // the dirty window to the held bytes or to the file
+  bool WriteHeld();       // the held bytes to the file
+  void NoteDiskEnd(int32_t end);  // the file ends at end (as far as known)
+  void ForgetDiskEnd();           // a failed write leaves the end unknown
   bool SeekFile(int32_t offset);  // moves the file pointer unless it is there already
   bool ReadByte(unsigned char& byte);
   bool WriteByte(unsigned char byte);
@@ -58,4 +72,29 @@ class CTextFile {
   // Where the operating system's file pointer stands, -1 when unknown: a
   // window read or written where the last one ended needs no seek.
   long fileOffset = -1;
+
+  // Flushed windows of a file opened for writing are held back here while
+  // they join up, and reach the disk in one write when the space is full or
+  // before anything else can look at the file (a file opened, a command run).
+  unsigned char* held = nullptr;
+  int32_t heldStart = 0;
+  int32_t heldCount = 0;
+  bool heldFailed = false;  // a write of held bytes failed since the last Flush
+  // A file read only is read a block at a time; a window is copied out of it
+  // while no file can have changed since it was read.
+  unsigned char* block = nullptr;
+  int32_t blockStart = -1;
+  int32_t blockEnd = -1;
+  bool blockShort = false;  // the read ended at the end of the file
+  uint32_t blockChanges = 0;
+  // Where the file ends on disk, held bytes included, while diskEndChanges is
+  // still the count of file changes: a window there needs no read.
+  int32_t diskEnd = 0;
+  uint32_t diskEndChanges = 0;
+  bool writable = false;
+  // Another open object reaches the same file: every window is read and
+  // written at once, as the window rules say.
+  bool shared = false;
+  CTextFile* previousOpen = nullptr;
+  CTextFile* nextOpen = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dosfile.h"
+#include "platform/shell.h"
 #include "testsupport/testsupport.h"
 
 namespace {
@@ -354,3 +356,93 @@ TEST(TextFileModel, RandomAccessMatchesAPlainByteArray) {
 }
 
 }  // namespace
+
+// Written bytes wait in memory, but whenever another handle or program can
+// look (a file opened, a command run), the disk holds exactly the windows
+// flushed so far: every full window before the one being written.
+TEST(TextFileDisk, OthersSeeExactlyTheFlushedWindows) {
+  TempDir dir;
+  std::mt19937 random(20261224);
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("out"), ModeCreate));
+  std::string written;
+  auto flushedPart = [&] {
+    size_t windows = written.empty() ? 0 : (written.size() - 1) / TextFileBufferSize;
+    return written.substr(0, windows * TextFileBufferSize);
+  };
+  for (int look = 0; look < 300; ++look) {
+    for (int lines = static_cast<int>(random() % 40); lines > 0; --lines) {
+      std::string text(random() % 120, static_cast<char>('a' + random() % 26));
+      ASSERT_TRUE(file.WriteLine(text.c_str()));
+      written += text + "\r\n";
+    }
+    if (look % 50 == 0) {
+      // A command that copies the file sees what the window rules left.
+      ASSERT_EQ(RunShellCommand("cp '" + dir.File("out") + "' '" + dir.File("seen") + "'"), 0);
+      EXPECT_EQ(ReadFile(dir.File("seen")), flushedPart()) << look;
+    } else {
+      int other = DosOpen(dir.File("out"), DosOpenRead);
+      ASSERT_NE(other, -1);
+      DosClose(other);
+      EXPECT_EQ(ReadFile(dir.File("out")), flushedPart()) << look;
+    }
+  }
+  ASSERT_GT(written.size(), 2u * TextFileBlockSize);
+  EXPECT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFile(dir.File("out")), written);
+}
+
+// A file read a block at a time: a window loaded after a command ran comes
+// from the disk as the command left it; within the window nothing is read.
+TEST(TextFileDisk, ReadsAfterACommandSeeWhatItChanged) {
+  TempDir dir;
+  std::string before, after;
+  for (int i = 0; i < 400; ++i) {
+    before += "old " + std::to_string(i) + "\r\n";
+    after += "new " + std::to_string(i) + "\r\n";
+  }
+  WriteFile(dir.File("in"), before);
+  WriteFile(dir.File("next"), after);
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("in"), ModeRead));
+  char buffer[512];
+  ASSERT_TRUE(file.ReadLine(buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "old 0");
+  file.Seek(2000, SeekFromStart);  // outside the window, inside the block
+  ASSERT_TRUE(file.ReadLine(buffer, sizeof buffer));
+  ASSERT_TRUE(file.ReadLine(buffer, sizeof buffer));
+  EXPECT_EQ(std::string(buffer).substr(0, 4), "old ");
+  ASSERT_EQ(RunShellCommand("cp '" + dir.File("next") + "' '" + dir.File("in") + "'"), 0);
+  int32_t inWindow = file.Seek(0, SeekFromCurrent) - 10;
+  file.Seek(inWindow, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(buffer, sizeof buffer));
+  file.Seek(0, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "new 0");
+}
+
+// The same file open for writing and for reading: the reader sees the
+// writer's flushed windows and nothing else, as with one window each.
+TEST(TextFileDisk, AReaderOfTheFileBeingWrittenSeesItsFlushedWindows) {
+  TempDir dir;
+  CTextFile writer, reader;
+  ASSERT_TRUE(writer.Open(dir.File("f"), ModeCreate));
+  ASSERT_TRUE(reader.Open(dir.File("f"), ModeRead));
+  std::string written;
+  for (int i = 0; i < 100; ++i) {
+    std::string text = "line " + std::to_string(i) + " " + Repeat('y', 60);
+    ASSERT_TRUE(writer.WriteLine(text.c_str()));
+    written += text + "\r\n";
+  }
+  char buffer[512];
+  std::string read;
+  for (int guard = 0; guard < 1000; ++guard) {
+    reader.ReadLine(buffer, sizeof buffer);
+    read += buffer;
+    if (reader.AtEnd()) break;
+    read += "\r\n";
+  }
+  std::string flushed = written.substr(0, (written.size() - 1) / TextFileBufferSize * TextFileBufferSize);
+  if (flushed.back() == '\r') flushed += '\n';  // its LF is still in the writer's window
+  EXPECT_EQ(read, flushed);
+}
