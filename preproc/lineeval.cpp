@@ -11,6 +11,7 @@
 #include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
+#include "preproc/linescan.h"
 #include "preproc/povray3mode.h"
 #include "preproc/tokenizer.h"
 #include "vars/variablelist.h"
@@ -98,12 +99,8 @@ bool Evaluate(std::string& expression, double& value) {
   return true;
 }
 
-// Evaluates one group and appends its replacement to out: the assignment as it
-// stood, the value, each followed by a blank; or, when the group is no
-// expression, its tokens each followed by a blank.
-// The two commonest groups, a lone scene keyword and a lone number literal,
-// that are no variable's name, answered as the general path below would:
-// true or false when the group was handled here, nothing when it was not.
+}  // namespace
+
 std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, double* place) {
   char first = FirstCharacter(token);
   bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_';
@@ -129,6 +126,8 @@ std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, 
   return true;
 }
 
+namespace {
+
 // POV-Ray 3 mode: a group that begins with "*", "/" or "^" continues the
 // POV-Ray expression before it ("rgb <1, 0, 0> * Intensity").
 bool ContinuesPovrayExpression(std::span<const std::string_view> group) {
@@ -136,6 +135,9 @@ bool ContinuesPovrayExpression(std::span<const std::string_view> group) {
   return first == '*' || first == '/' || first == '^';
 }
 
+// Evaluates one group and appends its replacement to out: the assignment as it
+// stood, the value, each followed by a blank; or, when the group is no
+// expression, its tokens each followed by a blank.
 bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
                    Scratch& scratch) {
   if (povray3Mode && ContinuesPovrayExpression(group)) {
@@ -276,6 +278,14 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
 
 bool EvaluateLine(std::string& text, double* value, IncludeAction include) {
   if (text.empty()) return false;
+  if (include == nullptr) {
+    if (std::optional<bool> answer = ScanLine(text, value)) return *answer;
+  }
+  return EvaluateLineByTokens(text, value, include);
+}
+
+bool EvaluateLineByTokens(std::string& text, double* value, IncludeAction include) {
+  if (text.empty()) return false;
   ScratchLease lease;
   Scratch& scratch = *lease;
   scratch.line = text;
@@ -300,3 +310,10 @@ bool EvaluateTokenGroup(const std::vector<std::string>& group, std::string& piec
   piece.clear();
   return EvaluateLineGroup(scratch.group, piece, value, include, scratch);
 }
+
+bool EvaluateGroupViews(std::span<const std::string_view> group, std::string& out, double* place) {
+  ScratchLease lease;
+  return EvaluateLineGroup(group, out, place, nullptr, *lease);
+}
+
+bool EvaluateGroupExpression(std::string& expression, double& value) { return Evaluate(expression, value); }

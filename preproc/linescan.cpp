@@ -1,0 +1,310 @@
+// The one scan of a line without include: bytes classified once, groups answered from their text where that is safe.
+#include "preproc/linescan.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/diagnostics.h"
+#include "expr/evaluator.h"
+#include "expr/matherror.h"
+#include "preproc/lineeval.h"
+#include "preproc/povray3mode.h"
+#include "preproc/tokenizer.h"
+#include "vars/variablelist.h"
+
+namespace {
+
+// Longer texts (only declarations and conditions can be) take the token list.
+constexpr size_t MaxScanned = 1024;
+
+// A token of a group (blank tokens are dropped from groups).
+struct Token {
+  uint16_t start;
+  uint16_t length;
+  int16_t tokenClass;
+};
+
+// What the scan found, in line order: text copied as it stands (separators
+// and other characters), or a group of tokens.
+struct Item {
+  uint16_t start;
+  uint16_t end;
+  uint16_t firstToken;  // for a group: its tokens; firstToken == tokenEnd for a copy
+  uint16_t tokenEnd;
+};
+
+// The classes of the tokenizer outside and inside parentheses, but for the
+// double quote, 0 here: a line with quotes is not this scan's.
+constexpr std::array<std::array<int16_t, 256>, 2> ScanClasses = [] {
+  std::array<std::array<int16_t, 256>, 2> classes{};
+  for (int situation : {ScanOutside, ScanInParentheses}) {
+    classes[situation] = CharacterClasses[situation];
+    classes[situation]['"'] = 0;
+  }
+  return classes;
+}();
+
+// The first characters of words that the evaluator turns down at once, so
+// that a lone word that names no variable stands for itself.
+constexpr std::array<bool, 256> StartsRefusedWord = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = true;
+  table['_'] = table[':'] = table['\\'] = true;
+  return table;
+}();
+
+// Small pieces are copied 16 bytes at a time: the line lies in a buffer with
+// that much to spare behind it, and the rebuilt line keeps that much room.
+constexpr size_t CopySpare = 16;
+
+// Copies count bytes of the line, where CopySpare bytes may always be read,
+// to where as many may be written.
+inline void CopyFromLine(char* to, const char* from, size_t count) {
+  if (count <= CopySpare) {
+    memcpy(to, from, CopySpare);
+  } else {
+    memcpy(to, from, count);
+  }
+}
+
+struct LineScan {
+  char line[MaxScanned + CopySpare];
+  const char* data = line;
+  double* place;
+  // The rebuilt line: out[0, used) of a buffer that only grows.
+  std::string out;
+  size_t used;
+  std::string expression;
+  std::vector<std::string_view> views;
+  Token tokens[MaxScanned + 1];
+  Item items[MaxScanned + 1];
+
+  std::string_view Text(const Token& token) const { return {data + token.start, token.length}; }
+
+  char* Room(size_t count) {
+    if (used + count + CopySpare > out.size()) out.resize(2 * (used + count + CopySpare));
+    return out.data() + used;
+  }
+  void Append(const char* text, size_t count) {
+    memcpy(Room(count), text, count);
+    used += count;
+  }
+  // A piece of the line itself, or a token of it with a blank.
+  void AppendFromLine(const char* text, size_t count) {
+    CopyFromLine(Room(count), text, count);
+    used += count;
+  }
+  void AppendTokenWithBlank(std::string_view text) {
+    char* to = Room(text.size() + 1);
+    CopyFromLine(to, text.data(), text.size());
+    to[text.size()] = ' ';
+    used += text.size() + 1;
+  }
+  // The value between blanks, the piece of a group that evaluated.
+  void AppendValue(std::string_view text) {
+    char* to = Room(text.size() + 2);
+    to[0] = ' ';
+    memcpy(to + 1, text.data(), text.size());
+    to[text.size() + 1] = ' ';
+    used += text.size() + 2;
+  }
+  // The evaluation of the token list, for the groups this scan leaves to it.
+  bool ByTokens(const Item& item) {
+    views.clear();
+    for (uint16_t t = item.firstToken; t < item.tokenEnd; ++t) views.push_back(Text(tokens[t]));
+    std::string& piece = expression;
+    piece.clear();
+    bool evaluated = EvaluateGroupViews(views, piece, place);
+    Append(piece.data(), piece.size());
+    return evaluated;
+  }
+
+  bool Group(const Item& item);
+};
+
+// A group that assigns nothing: a lone word or literal that names no
+// variable answered from its text; else the expression built and evaluated.
+bool LineScan::Group(const Item& item) {
+  const uint16_t count = static_cast<uint16_t>(item.tokenEnd - item.firstToken);
+  const Token* first = tokens + item.firstToken;
+  const CVariableList& variables = theVariables;
+  // In POV-Ray 3 mode a group that begins with '*', '/' or '^' continues
+  // POV-Ray's expression before it: the token list's evaluation gives it back.
+  if (povray3Mode) {
+    const char c = data[first->start];
+    if (c == '*' || c == '/' || c == '^') return ByTokens(item);
+  }
+  if (count == 1) {
+    std::string_view token = Text(*first);
+    const auto c = static_cast<unsigned char>(token.front());
+    if (first->tokenClass == ClassWord && variables.FindVariable(token) == nullptr) {
+      if (StartsRefusedWord[c]) {
+        AppendTokenWithBlank(token);
+        return false;
+      }
+      if (c >= '0' && c <= '9') {
+        if (NumberLiteral literal = ScanNumberLiteral(token); literal.plain) {
+          if (place != nullptr) *place = literal.value;
+          if (literal.asItStands) {
+            char* to = Room(token.size() + 2);
+            to[0] = ' ';
+            CopyFromLine(to + 1, token.data(), token.size());
+            to[token.size() + 1] = ' ';
+            used += token.size() + 2;
+          } else {
+            AppendValue(FormatNumber(literal.value));
+          }
+          return true;
+        }
+      }
+    }
+  }
+  for (uint16_t t = 0; t < count; ++t) {
+    if (first[t].tokenClass == ClassAssign) return ByTokens(item);
+  }
+
+  int readCount = 0;
+  expression.clear();
+  for (uint16_t t = 0; t < count; ++t) {
+    std::string_view token = Text(first[t]);
+    if (const CVariable* variable = variables.FindVariable(token)) {
+      ++readCount;
+      expression += '(';
+      expression += FormatNumber(variable->GetValue());
+      expression += ')';
+    } else {
+      expression.append(token);
+    }
+  }
+  // A lone token that is no variable's name and not answered above: the
+  // evaluation of the token list decides whether it stands as its own text.
+  if (count == 1 && readCount == 0) return ByTokens(item);
+
+  double value = 0.0;
+  const bool evaluated = EvaluateGroupExpression(expression, value);
+  if (evaluated) {
+    if (place != nullptr) *place = value;
+    AppendValue(FormatNumber(value));
+  } else {
+    for (uint16_t t = 0; t < count; ++t) AppendTokenWithBlank(Text(first[t]));
+  }
+  return evaluated;
+}
+
+LineScan lineScan;
+bool scanning = false;  // the scan's buffers are in use
+
+// Marks the buffers in use until the line is answered, or a fatal error
+// leaves it (a run that goes on after one, as the fuzzing build does, finds
+// them free again).
+struct ScanningMark {
+  ScanningMark() { scanning = true; }
+  ~ScanningMark() { scanning = false; }
+  ScanningMark(const ScanningMark&) = delete;
+  ScanningMark& operator=(const ScanningMark&) = delete;
+};
+
+}  // namespace
+
+std::optional<bool> ScanLine(std::string& text, double* place) {
+  const size_t size = text.size();
+  if (size == 0 || size > MaxScanned || scanning) return std::nullopt;
+  LineScan& scan = lineScan;
+  memcpy(scan.line, text.data(), size);
+  const char* data = scan.line;
+  Token* const tokens = scan.tokens;
+  Item* const items = scan.items;
+  uint16_t tokenCount = 0;
+  uint16_t itemCount = 0;
+
+  // The tokenizer's rule: runs of one class, every parenthesis a token of
+  // its own, the class table of the situation changed at '(' and ')'.
+  int depth = 0;
+  const int16_t* classes = ScanClasses[ScanOutside].data();
+  int16_t tokenClass = 0;
+  size_t start = 0;
+  int depthAtStart = 0;  // before the first character of the token at start
+  // The grouping of the token list, on the classes of the tokens: without
+  // quotes they are the classes of their first characters.
+  int16_t currentClass = 0;
+  bool afterWord = false;
+  int groupFirst = -1;  // the first token of the open group
+
+  auto closeGroup = [&] {
+    if (groupFirst < 0) return;
+    const Token& last = tokens[tokenCount - 1];
+    items[itemCount++] = {tokens[groupFirst].start, static_cast<uint16_t>(last.start + last.length),
+                          static_cast<uint16_t>(groupFirst), tokenCount};
+    groupFirst = -1;
+  };
+  // Takes the token from start to end; false when a group would begin
+  // inside parentheses, where each group's own count of them goes below zero
+  // at a later closing one.
+  auto take = [&](size_t end) {
+    const int16_t previousClass = currentClass;
+    currentClass = end == start ? ClassBlank : tokenClass;
+    switch (currentClass) {
+      case ClassBlank:
+        if (previousClass == ClassWord) afterWord = true;
+        return true;
+      case ClassSeparator:
+      case ClassOther:
+        closeGroup();
+        afterWord = false;
+        items[itemCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end), 0, 0};
+        return true;
+      default:
+        if (afterWord && currentClass == ClassWord) closeGroup();
+        afterWord = false;
+        if (groupFirst < 0) {
+          if (depthAtStart != 0) return false;
+          groupFirst = tokenCount;
+        }
+        tokens[tokenCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end - start), currentClass};
+        return true;
+    }
+  };
+
+  // A text that begins with '(' begins with an empty token.
+  if (data[0] == '(') {
+    tokenClass = ClassBlank;
+    take(0);
+  }
+  for (size_t i = 0; i < size;) {
+    start = i;
+    depthAtStart = depth;
+    const auto ch = static_cast<unsigned char>(data[i]);
+    tokenClass = classes[ch];
+    ++i;
+    if (tokenClass == ClassParenthesis) {
+      depth += ch == '(' ? 1 : -1;
+      if (depth < 0) return std::nullopt;
+      classes = ScanClasses[depth > 0 ? ScanInParentheses : ScanOutside].data();
+    } else {
+      if (tokenClass == 0) return std::nullopt;
+      while (i < size && classes[static_cast<unsigned char>(data[i])] == tokenClass) ++i;
+    }
+    if (!take(i)) return std::nullopt;
+  }
+  if (depth != 0) return std::nullopt;
+  closeGroup();
+
+  // Nothing has been changed so far; from here on the line is answered.
+  ScanningMark mark;
+  scan.place = place;
+  scan.used = 0;
+  int goodCount = 0;
+  for (uint16_t i = 0; i < itemCount; ++i) {
+    const Item& item = items[i];
+    if (item.firstToken == item.tokenEnd) {
+      scan.AppendFromLine(data + item.start, item.end - item.start);
+    } else if (scan.Group(item)) {
+      ++goodCount;
+    }
+  }
+  text.assign(scan.out, 0, scan.used);
+  return goodCount == 1;
+}
