@@ -189,7 +189,7 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
 
     if (const CVariable* variable = theVariables.FindVariable(token)) {
       expression += '(';
-      expression += FormatNumber(variable->GetValue());
+      expression += variable->ValueText();
       expression += ')';
     } else {
       expression.append(token);

@@ -10,6 +10,7 @@
 #include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
+#include "preproc/groupcache.h"
 #include "preproc/lineeval.h"
 #include "preproc/povray3mode.h"
 #include "preproc/tokenizer.h"
@@ -19,6 +20,10 @@ namespace {
 
 // Longer texts (only declarations and conditions can be) take the token list.
 constexpr size_t MaxScanned = 1024;
+
+// A status no evaluation leaves: set before a group is evaluated, it shows
+// afterwards whether the evaluation set one.
+constexpr ExprStatus NoStatus = INT16_MIN;
 
 // A token of a group (blank tokens are dropped from groups).
 struct Token {
@@ -35,6 +40,17 @@ struct Item {
   uint16_t firstToken;  // for a group: its tokens; firstToken == tokenEnd for a copy
   uint16_t tokenEnd;
 };
+
+// Whether the expression calls a function: a name right before '(' (a digit
+// before '(' is taken as one too, which only costs the keeping).
+bool CallsFunction(const std::string& expression) {
+  for (size_t i = 1; i < expression.size(); ++i) {
+    if (expression[i] != '(') continue;
+    char before = expression[i - 1];
+    if ((before >= 'a' && before <= 'z') || (before >= '0' && before <= '9')) return true;
+  }
+  return false;
+}
 
 // The classes of the tokenizer outside and inside parentheses, but for the
 // double quote, 0 here: a line with quotes is not this scan's.
@@ -126,7 +142,9 @@ struct LineScan {
 };
 
 // A group that assigns nothing: a lone word or literal that names no
-// variable answered from its text; else the expression built and evaluated.
+// variable answered from its text; else the answer from the cache while the
+// variables it read keep their values; else the expression built and
+// evaluated, and kept when its evaluation had no effect beyond its status.
 bool LineScan::Group(const Item& item) {
   const uint16_t count = static_cast<uint16_t>(item.tokenEnd - item.firstToken);
   const Token* first = tokens + item.firstToken;
@@ -166,14 +184,34 @@ bool LineScan::Group(const Item& item) {
     if (first[t].tokenClass == ClassAssign) return ByTokens(item);
   }
 
+  const std::string_view key(data + item.start, item.end - item.start);
+  const bool keyFits = key.size() <= GroupAnswerKeyLimit;
+  GroupAnswer* slot = nullptr;
+  if (keyFits) {
+    slot = &GroupAnswerSlot(GroupKeyHash(key));
+    if (AnswerHolds(*slot, key, variables)) {
+      Append(slot->piece.data(), slot->piece.size());
+      if (slot->setsStatus) exprStatus = slot->status;
+      if (slot->evaluated && place != nullptr) *place = slot->value;
+      return slot->evaluated;
+    }
+  }
+
+  const CVariable* reads[GroupAnswerReads];
   int readCount = 0;
+  bool keepable = keyFits;
   expression.clear();
   for (uint16_t t = 0; t < count; ++t) {
     std::string_view token = Text(first[t]);
     if (const CVariable* variable = variables.FindVariable(token)) {
+      if (readCount < GroupAnswerReads) {
+        reads[readCount] = variable;
+      } else {
+        keepable = false;
+      }
       ++readCount;
       expression += '(';
-      expression += FormatNumber(variable->GetValue());
+      expression += variable->ValueText();
       expression += ')';
     } else {
       expression.append(token);
@@ -183,13 +221,34 @@ bool LineScan::Group(const Item& item) {
   // evaluation of the token list decides whether it stands as its own text.
   if (count == 1 && readCount == 0) return ByTokens(item);
 
+  // A function may have effects; a math error is reported on its line.
+  keepable = keepable && MathErrorFlag == 0 && !CallsFunction(expression);
+  const ExprStatus before = exprStatus;
+  if (keepable) exprStatus = NoStatus;
   double value = 0.0;
+  const size_t pieceStart = used;
   const bool evaluated = EvaluateGroupExpression(expression, value);
   if (evaluated) {
     if (place != nullptr) *place = value;
     AppendValue(FormatNumber(value));
   } else {
     for (uint16_t t = 0; t < count; ++t) AppendTokenWithBlank(Text(first[t]));
+  }
+  if (!keepable) return evaluated;
+  const bool setsStatus = exprStatus != NoStatus;
+  if (!setsStatus) exprStatus = before;
+  if (MathErrorFlag != 0) return evaluated;
+  slot->key.assign(key);
+  slot->piece.assign(out, pieceStart, used - pieceStart);
+  slot->value = value;
+  slot->evaluated = evaluated;
+  slot->setsStatus = setsStatus;
+  slot->status = exprStatus;
+  slot->shape = variables.Shape();
+  slot->readCount = readCount;
+  for (int i = 0; i < readCount; ++i) {
+    slot->reads[i] = reads[i];
+    slot->stamps[i] = reads[i]->Stamp();
   }
   return evaluated;
 }

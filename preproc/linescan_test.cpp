@@ -173,4 +173,15 @@ TEST(LineScan, AdversarialLinesGiveWhatTheTokenListGives) {
   }
 }
 
+// Answers kept for groups must follow the variables they read: values set
+// by assignments, variables created after the group named none.
+TEST(LineScan, KeptAnswersFollowTheVariablesTheyRead) {
+  int evaluated = 0;
+  ExpectSameAsTokenList({"r*2 x+1", "r = r+1", "r*2 x+1", "#declare x = x*3", "r*2 x+1", "q*2", "q = 4", "q*2",
+                         "<q*2, r*2>", "y = 1/0", "r*2 1/0", "r*2", "v1*v1*v1*v1*r", "r = 0", "v1*v1*v1*v1*r",
+                         "(r<x)", "x = 9", "(r<x)"},
+                        evaluated);
+  EXPECT_EQ(evaluated, 18);
+}
+
 }  // namespace

@@ -13,6 +13,14 @@ static void AddConstants(CVariableList& list) {
   list.AddVariable("R2D2", 0.707106781);
 }
 
+const std::string& CVariable::ValueText() const {
+  if (textStamp != stamp) {
+    valueText = FormatNumber(value);
+    textStamp = stamp;
+  }
+  return valueText;
+}
+
 CVariableList::CVariableList() { AddConstants(*this); }
 
 CVariableList::~CVariableList() = default;
@@ -66,6 +74,7 @@ void CVariableList::AddVariable(const std::string& name, double value) {
   variable->SetName(name);
   variable->SetValue(value);
   CVariable* added = variable.get();
+  shape = ++lastVariableStamp;
   entries.push_back(std::move(variable));
   auto& ofName = index[name];
   ofName.push_back(std::prev(entries.end()));
@@ -95,6 +104,7 @@ bool CVariableList::KillVariable(std::string_view name) {
   }
   if (!name.empty()) --firstByteCounts[static_cast<unsigned char>(name.front())];
   entries.erase(entry);
+  shape = ++lastVariableStamp;
   return true;
 }
 
@@ -104,5 +114,6 @@ void CVariableList::Reset() {
   slotsUsed = 0;
   entries.clear();
   firstByteCounts.fill(0);
+  shape = ++lastVariableStamp;
   AddConstants(*this);
 }

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+// Stamps of values: every value set and every change of the list takes the
+// next one, so that a stamp seen once tells that nothing changed since.
+inline uint64_t lastVariableStamp = 0;
+
 class CVariable {
  public:
   CVariable() = default;
@@ -18,11 +22,20 @@ class CVariable {
   const std::string& GetName() const { return name; }
   void SetName(const std::string& text) { name = text; }
   double GetValue() const { return value; }
-  void SetValue(double v) { value = v; }
+  void SetValue(double v) {
+    value = v;
+    stamp = ++lastVariableStamp;
+  }
+  uint64_t Stamp() const { return stamp; }
+  // FormatNumber of the value, formatted once for each value it takes.
+  const std::string& ValueText() const;
 
  private:
   std::string name;
   double value = 0.0;
+  uint64_t stamp = ++lastVariableStamp;
+  mutable uint64_t textStamp = 0;  // the stamp valueText was formatted for
+  mutable std::string valueText;
 };
 
 class CVariableList {
@@ -50,8 +63,13 @@ class CVariableList {
   // Empties the list and creates the constants again (a fresh program state).
   void Reset();
 
+  // Changes with every variable added or removed: while it stays, every name
+  // finds the variable it found before.
+  uint64_t Shape() const { return shape; }
+
  private:
   Entries entries;
+  uint64_t shape = 0;
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
