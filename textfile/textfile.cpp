@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,12 +15,6 @@ static constexpr unsigned char CarriageReturn = 13;
 static constexpr unsigned char LineFeed = 10;
 static constexpr unsigned char CtrlZ = 26;
 
-// The bytes that ReadLine must look at one by one.
-static constexpr std::array<bool, 256> EndsOrSplitsLine = [] {
-  std::array<bool, 256> table{};
-  table[CarriageReturn] = table[LineFeed] = table[CtrlZ] = true;
-  return table;
-}();
 
 // The open files, for WriteAllHeld. A plain pointer: the list outlives
 // every program-wide object that is closed at exit.
@@ -212,24 +205,14 @@ bool CTextFile::ReadBytes(void* destination, uint16_t count) {
 }
 
 // The length of the run of bytes at from, up to available, none of which ends
-// or splits a line. Eight bytes are tested at a time: a byte equal to one of
-// the three makes a zero byte in the word's XOR with that byte repeated.
+// or splits a line: up to the first CR, then up to an LF or Ctrl-Z before it.
 static int32_t OrdinaryRun(const unsigned char* from, int32_t available) {
-  constexpr uint64_t Ones = 0x0101010101010101ull;
-  constexpr uint64_t Highs = 0x8080808080808080ull;
-  auto hasZeroByte = [](uint64_t word) { return ((word - Ones) & ~word & Highs) != 0; };
-  int32_t run = 0;
-  while (run + 8 <= available) {
-    uint64_t word;
-    memcpy(&word, from + run, sizeof word);
-    if (hasZeroByte(word ^ (Ones * CarriageReturn)) || hasZeroByte(word ^ (Ones * LineFeed)) ||
-        hasZeroByte(word ^ (Ones * CtrlZ))) {
-      break;
-    }
-    run += 8;
-  }
-  while (run < available && !EndsOrSplitsLine[from[run]]) ++run;
-  return run;
+  auto before = [from](const void* found, int32_t run) {
+    return found == nullptr ? run : static_cast<int32_t>(static_cast<const unsigned char*>(found) - from);
+  };
+  int32_t run = before(memchr(from, CarriageReturn, static_cast<size_t>(available)), available);
+  run = before(memchr(from, LineFeed, static_cast<size_t>(run)), run);
+  return before(memchr(from, CtrlZ, static_cast<size_t>(run)), run);
 }
 
 bool CTextFile::ReadLine(char* line, uint16_t size) {
@@ -307,6 +290,10 @@ bool CTextFile::WriteRun(const unsigned char* bytes, size_t count) {
 
 bool CTextFile::WriteBytes(const void* data, uint16_t count) {
   return WriteRun(static_cast<const unsigned char*>(data), count);
+}
+
+bool CTextFile::WriteText(const char* data, size_t count) {
+  return WriteRun(reinterpret_cast<const unsigned char*>(data), count);
 }
 
 bool CTextFile::WriteString(const char* text) {

@@ -41,6 +41,7 @@ class CTextFile {
   bool WriteBytes(const void* data, uint16_t count);
   bool WriteString(const char* text);
   bool WriteLine(const char* text);  // the text, then CR LF
+  bool WriteText(const char* data, size_t count);  // WriteBytes of any length
   int32_t Seek(int32_t offset, int16_t origin);
   // Writes a dirty window and every byte held back; false when any write
   // since the last Flush failed.
