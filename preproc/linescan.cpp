@@ -29,7 +29,7 @@ constexpr ExprStatus NoStatus = INT16_MIN;
 struct Token {
   uint16_t start;
   uint16_t length;
-  int16_t tokenClass;
+  uint8_t tokenClass;
 };
 
 // What the scan found, in line order: text copied as it stands (separators
@@ -54,10 +54,10 @@ bool CallsFunction(const std::string& expression) {
 
 // The classes of the tokenizer outside and inside parentheses, but for the
 // double quote, 0 here: a line with quotes is not this scan's.
-constexpr std::array<std::array<int16_t, 256>, 2> ScanClasses = [] {
-  std::array<std::array<int16_t, 256>, 2> classes{};
+constexpr std::array<std::array<uint8_t, 256>, 2> ScanClasses = [] {
+  std::array<std::array<uint8_t, 256>, 2> classes{};
   for (int situation : {ScanOutside, ScanInParentheses}) {
-    classes[situation] = CharacterClasses[situation];
+    for (size_t ch = 0; ch < 256; ++ch) classes[situation][ch] = static_cast<uint8_t>(CharacterClasses[situation][ch]);
     classes[situation]['"'] = 0;
   }
   return classes;
@@ -280,15 +280,14 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   uint16_t itemCount = 0;
 
   // The tokenizer's rule: runs of one class, every parenthesis a token of
-  // its own, the class table of the situation changed at '(' and ')'.
+  // its own, the class table of the situation changed at '(' and ')'. The
+  // double quote behind the text ends every run.
+  scan.line[size] = '"';
   int depth = 0;
-  const int16_t* classes = ScanClasses[ScanOutside].data();
-  int16_t tokenClass = 0;
-  size_t start = 0;
-  int depthAtStart = 0;  // before the first character of the token at start
+  const uint8_t* classes = ScanClasses[ScanOutside].data();
   // The grouping of the token list, on the classes of the tokens: without
   // quotes they are the classes of their first characters.
-  int16_t currentClass = 0;
+  uint8_t previousClass = 0;
   bool afterWord = false;
   int groupFirst = -1;  // the first token of the open group
 
@@ -299,54 +298,56 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
                           static_cast<uint16_t>(groupFirst), tokenCount};
     groupFirst = -1;
   };
-  // Takes the token from start to end; false when a group would begin
-  // inside parentheses, where each group's own count of them goes below zero
-  // at a later closing one.
-  auto take = [&](size_t end) {
-    const int16_t previousClass = currentClass;
-    currentClass = end == start ? ClassBlank : tokenClass;
-    switch (currentClass) {
-      case ClassBlank:
-        if (previousClass == ClassWord) afterWord = true;
-        return true;
-      case ClassSeparator:
-      case ClassOther:
-        closeGroup();
-        afterWord = false;
-        items[itemCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end), 0, 0};
-        return true;
-      default:
-        if (afterWord && currentClass == ClassWord) closeGroup();
-        afterWord = false;
-        if (groupFirst < 0) {
-          if (depthAtStart != 0) return false;
-          groupFirst = tokenCount;
-        }
-        tokens[tokenCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end - start), currentClass};
-        return true;
+  // A token of a group; false when the group would begin inside
+  // parentheses, where each group's own count of them goes below zero at a
+  // later closing one.
+  auto addToGroup = [&](size_t start, size_t end, uint8_t tokenClass, int depthBefore) {
+    if (groupFirst < 0) {
+      if (depthBefore != 0) return false;
+      groupFirst = tokenCount;
     }
+    tokens[tokenCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end - start), tokenClass};
+    return true;
   };
 
-  // A text that begins with '(' begins with an empty token.
-  if (data[0] == '(') {
-    tokenClass = ClassBlank;
-    take(0);
-  }
+  // A text that begins with '(' begins with an empty token, a blank one.
+  if (data[0] == '(') previousClass = ClassBlank;
   for (size_t i = 0; i < size;) {
-    start = i;
-    depthAtStart = depth;
+    const size_t start = i;
     const auto ch = static_cast<unsigned char>(data[i]);
-    tokenClass = classes[ch];
+    const uint8_t tokenClass = classes[ch];
     ++i;
-    if (tokenClass == ClassParenthesis) {
-      depth += ch == '(' ? 1 : -1;
-      if (depth < 0) return std::nullopt;
-      classes = ScanClasses[depth > 0 ? ScanInParentheses : ScanOutside].data();
-    } else {
-      if (tokenClass == 0) return std::nullopt;
-      while (i < size && classes[static_cast<unsigned char>(data[i])] == tokenClass) ++i;
+    switch (tokenClass) {
+      case 0:
+        return std::nullopt;
+      case ClassParenthesis: {
+        const int before = depth;
+        depth += ch == '(' ? 1 : -1;
+        if (depth < 0) return std::nullopt;
+        classes = ScanClasses[depth > 0 ? ScanInParentheses : ScanOutside].data();
+        if (!addToGroup(start, i, tokenClass, before)) return std::nullopt;
+        afterWord = false;
+        break;
+      }
+      case ClassBlank:
+        while (classes[static_cast<unsigned char>(data[i])] == ClassBlank) ++i;
+        if (previousClass == ClassWord) afterWord = true;
+        break;
+      case ClassSeparator:
+      case ClassOther:
+        while (classes[static_cast<unsigned char>(data[i])] == tokenClass) ++i;
+        closeGroup();
+        afterWord = false;
+        items[itemCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(i), 0, 0};
+        break;
+      default:
+        while (classes[static_cast<unsigned char>(data[i])] == tokenClass) ++i;
+        if (afterWord && tokenClass == ClassWord) closeGroup();
+        if (!addToGroup(start, i, tokenClass, depth)) return std::nullopt;
+        afterWord = false;
+        break;
     }
-    if (!take(i)) return std::nullopt;
+    previousClass = tokenClass;
   }
   if (depth != 0) return std::nullopt;
   closeGroup();
