@@ -1,23 +1,33 @@
 #!/bin/sh
-# Generates the benchmark scenes into the folder given, for kalvane (.pov), cpp (.cpp) and m4 (.m4).
-# Kalvane's scenes end their lines with CR LF, as its scenes do; cpp and m4 get LF.
+# Generates the benchmark scenes into the folder given, for kalvane (.pov), cpp and gpp (.cpp) and m4 (.m4),
+# and the flat scene in POV-Ray 3.7's own language (flat37.pov).
+# Kalvane's scenes end their lines with CR LF, as its scenes do; the others get LF.
 set -e
 cd "$1"
 object='pigment { color rgb <0.5, 0.25, 1> } }'
 
 # Flat: 200,000 object lines of literals, variable references and small
-# expressions; flat-short is its first tenth, for the memory figure.
+# expressions; flat-short is its first tenth and flat-long ten times it, for
+# the memory figures. flat37.pov declares r and ends with #error, so that
+# POV-Ray stops when it has parsed the scene: its parse is what is timed.
 awk -v obj="$object" 'BEGIN {
   printf "#eval r = 1.5\r\n" > "flat.pov"
   printf "#eval r = 1.5\r\n" > "flat-short.pov"
+  printf "#eval r = 1.5\r\n" > "flat-long.pov"
   print "#define r 1.5" > "flat.cpp"
   print "define(`r'"'"', `1.5'"'"')dnl" > "flat.m4"
-  for (i = 1; i <= 200000; i++) {
-    printf "sphere { <%d, r*2, 1+2*3>, r/2 %s\r\n", i, obj > "flat.pov"
-    if (i <= 20000) printf "sphere { <%d, r*2, 1+2*3>, r/2 %s\r\n", i, obj > "flat-short.pov"
-    printf "sphere { <%d, r*2, 1+2*3>, r/2 %s\n", i, obj > "flat.cpp"
+  print "#version 3.7;\n#declare r = 1.5;" > "flat37.pov"
+  for (i = 1; i <= 2000000; i++) {
+    line = sprintf("sphere { <%d, r*2, 1+2*3>, r/2 %s", i, obj)
+    printf "%s\r\n", line > "flat-long.pov"
+    if (i > 200000) continue
+    printf "%s\r\n", line > "flat.pov"
+    if (i <= 20000) printf "%s\r\n", line > "flat-short.pov"
+    print line > "flat.cpp"
+    print line > "flat37.pov"
     printf "sphere { <%d, r*2, eval(1+2*3)>, r/2 %s\n", i, obj > "flat.m4"
   }
+  print "#error \"parsed\"" > "flat37.pov"
 }'
 
 # Loop: a #repeat body of 5 lines run 100,000 times; loop-unrolled holds the

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Whole-process benchmark: kalvane against cpp -P, m4 and cat on large generated scenes.
+# Whole-process benchmark: kalvane against cpp -P, m4 and cat on large generated scenes, and on the
+# flat scene against gpp and POV-Ray 3.7's own parse of it.
 # Usage: bench/run.sh [--runs N] [--update-digests]
 # Checks that the "$.POV" of every scene is byte-identical to the digest stored in
 # bench/digests.txt (--update-digests stores the current ones instead), then prints
 # a table of medians, the ratios of the others' times to kalvane's, kalvane's peak
-# memory, and the two ratios of kalvane's own times that the loop and the many
-# variables are judged by.
+# memory, the two ratios of kalvane's own times that the loop and the many
+# variables are judged by, the instructions per flat-scene line (callgrind), and
+# the system calls of the flat scene.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs=10
@@ -18,7 +20,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-"$root/scripts/install-deps.sh" hyperfine m4 time cpp >&2
+"$root/scripts/install-deps.sh" hyperfine m4 time cpp gpp povray valgrind strace >&2
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVANE_TESTS=OFF >/dev/null
 cmake --build "$build" --target kalvane -j"$(nproc)" >/dev/null
@@ -72,10 +74,41 @@ for scene in $scenes; do
     }' "$work/$scene.csv"
 done
 
-awk -v short="$(peak flat-short)" -v long="$(peak flat)" '
+# What a user would otherwise run on the flat scene: gpp (slow on many macros, so on this scene only), and
+# POV-Ray's own parse of the scene written in its language, which the #error at its end stops there.
+hyperfine --style none --runs "$runs" --warmup 1 -N --output="$work/out" --export-csv "$work/gpp.csv" \
+  "gpp flat.cpp" >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
+hyperfine --style none --runs "$runs" --warmup 1 -N -i --output="$work/out" --export-csv "$work/povray.csv" \
+  "povray +Iflat37.pov -D +W1 +H1 -GA +O$work/out.png" >/dev/null 2>"$work/hyperfine.log" ||
+  { cat "$work/hyperfine.log" >&2; exit 1; }
+for other in gpp povray; do
+  awk -F, -v o="$other" 'NR == 2 { print o, $4 }' "$work/$other.csv"
+done | awk -v k="$(awk '$1 == "flat" { print $2 }' "$work/kalvane-medians")" '
+  { name = $1 == "gpp" ? "gpp" : "POV-Ray 3.7 parse"; printf "flat scene, %-18s %8.3fs %6.2fx kalvane\n", name, $2, $2 / k }'
+
+awk -v short="$(peak flat-short)" -v long="$(peak flat)" -v longest="$(peak flat-long)" '
   { k[$1] = $2 }
   END {
     printf "\nloop turn / the same 5 lines flat (loop / loop-unrolled): %.2f (target <= 1.5)\n", k["loop"] / k["loop-unrolled"]
     printf "10,000 variables / 10 variables: %.2f (target <= 1.5)\n", k["vars10000"] / k["vars10"]
-    printf "peak memory, flat scene of 20,000 lines / of 200,000 lines: %.1f MB / %.1f MB (target < 16 MB)\n", short / 1024, long / 1024
+    printf "peak memory, flat scene of 20,000 / 200,000 / 2,000,000 lines: %.1f / %.1f / %.1f MB (target < 16 MB)\n",
+      short / 1024, long / 1024, longest / 1024
   }' "$work/kalvane-medians"
+
+# Instructions do not depend on the machine's load: those of the flat scene's
+# first 20,000 lines, less those of an empty scene, per line. The hand-over is
+# made to fail, so that the profile is written at the exit.
+: > empty.pov
+for scene in empty flat-short; do
+  COMSPEC=/nonexistent valgrind --tool=callgrind --callgrind-out-file="$work/$scene.callgrind" "$kalvane" "+I$scene.pov" \
+    >/dev/null 2>"$work/$scene.valgrind" || true
+done
+awk '/Collected :/ { n[FILENAME] = $NF } END {
+    for (f in n) if (f ~ /empty/) e = n[f]; else s = n[f]
+    printf "instructions per flat-scene line (callgrind): %d\n", (s - e) / 20001
+  }' "$work/empty.valgrind" "$work/flat-short.valgrind"
+
+# System calls of the whole flat scene.
+strace -f -c -o "$work/strace" "$kalvane" +Iflat.pov >/dev/null
+awk '$NF ~ /^(read|write|lseek|total)$/ { printf "%s %s, ", $NF, $4 } END { print "system calls of the flat scene" }' \
+  "$work/strace"
