@@ -139,6 +139,9 @@ struct LineScan {
   }
 
   bool Group(const Item& item);
+  // The part of Group that evaluates, apart so that the answers from the
+  // text and the cache stay light.
+  [[gnu::noinline]] bool Evaluate(const Item& item, std::string_view key, GroupAnswer* slot);
 };
 
 // A group that assigns nothing: a lone word or literal that names no
@@ -185,9 +188,8 @@ bool LineScan::Group(const Item& item) {
   }
 
   const std::string_view key(data + item.start, item.end - item.start);
-  const bool keyFits = key.size() <= GroupAnswerKeyLimit;
   GroupAnswer* slot = nullptr;
-  if (keyFits) {
+  if (key.size() <= GroupAnswerKeyLimit) {
     slot = &GroupAnswerSlot(GroupKeyHash(key));
     if (AnswerHolds(*slot, key, variables)) {
       Append(slot->piece.data(), slot->piece.size());
@@ -196,10 +198,19 @@ bool LineScan::Group(const Item& item) {
       return slot->evaluated;
     }
   }
+  return Evaluate(item, key, slot);
+}
 
+// A group no answer is kept for: the expression built and evaluated, and its
+// answer kept in slot (when the key has one) if the evaluation had no effect
+// beyond its status.
+bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slot) {
+  const uint16_t count = static_cast<uint16_t>(item.tokenEnd - item.firstToken);
+  const Token* first = tokens + item.firstToken;
+  const CVariableList& variables = theVariables;
   const CVariable* reads[GroupAnswerReads];
   int readCount = 0;
-  bool keepable = keyFits;
+  bool keepable = slot != nullptr;
   expression.clear();
   for (uint16_t t = 0; t < count; ++t) {
     std::string_view token = Text(first[t]);
@@ -290,12 +301,12 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   uint8_t previousClass = 0;
   bool afterWord = false;
   int groupFirst = -1;  // the first token of the open group
+  uint16_t groupStart = 0;  // where its first token begins
+  uint16_t groupEnd = 0;    // where its last token ends
 
   auto closeGroup = [&] {
     if (groupFirst < 0) return;
-    const Token& last = tokens[tokenCount - 1];
-    items[itemCount++] = {tokens[groupFirst].start, static_cast<uint16_t>(last.start + last.length),
-                          static_cast<uint16_t>(groupFirst), tokenCount};
+    items[itemCount++] = {groupStart, groupEnd, static_cast<uint16_t>(groupFirst), tokenCount};
     groupFirst = -1;
   };
   // A token of a group; false when the group would begin inside
@@ -305,7 +316,9 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
     if (groupFirst < 0) {
       if (depthBefore != 0) return false;
       groupFirst = tokenCount;
+      groupStart = static_cast<uint16_t>(start);
     }
+    groupEnd = static_cast<uint16_t>(end);
     tokens[tokenCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(end - start), tokenClass};
     return true;
   };
