@@ -79,7 +79,7 @@ void CVariableList::AddVariable(const std::string& name, double value) {
   auto& ofName = index[name];
   ofName.push_back(std::prev(entries.end()));
   if (ofName.size() == 1) InsertSlot(HashOf(name), added);
-  if (!name.empty()) ++firstByteCounts[static_cast<unsigned char>(name.front())];
+  if (!name.empty()) ++endByteCounts[EndBytes(name)];
 }
 
 CVariable* CVariableList::FindIndexed(std::string_view name) const {
@@ -102,7 +102,7 @@ bool CVariableList::KillVariable(std::string_view name) {
   } else {
     slots[slot].first = found->second.front()->get();
   }
-  if (!name.empty()) --firstByteCounts[static_cast<unsigned char>(name.front())];
+  if (!name.empty()) --endByteCounts[EndBytes(name)];
   entries.erase(entry);
   shape = ++lastVariableStamp;
   return true;
@@ -113,7 +113,7 @@ void CVariableList::Reset() {
   slots.clear();
   slotsUsed = 0;
   entries.clear();
-  firstByteCounts.fill(0);
+  endByteCounts.fill(0);
   shape = ++lastVariableStamp;
   AddConstants(*this);
 }

@@ -46,10 +46,10 @@ class CVariableList {
   CVariableList& operator=(const CVariableList&) = delete;
 
   void AddVariable(const std::string& name, double value);
-  // The first of the name, or nullptr. The first-byte filter is inline: most
-  // words asked for are no variable's and cost no call.
+  // The first of the name, or nullptr. The filter by first and last byte is
+  // inline: most words asked for are no variable's and cost no call.
   CVariable* FindVariable(std::string_view name) const {
-    if (!name.empty() && firstByteCounts[static_cast<unsigned char>(name.front())] == 0) return nullptr;
+    if (!name.empty() && endByteCounts[EndBytes(name)] == 0) return nullptr;
     return FindIndexed(name);
   }
   bool KillVariable(std::string_view name);              // removes the first of the name
@@ -76,9 +76,14 @@ class CVariableList {
   };
   // For each name, its variables' entries in list order.
   std::unordered_map<std::string, std::list<Entries::iterator>, NameHash, std::equal_to<>> index;
-  // How many names begin with each byte: most words of a line (numbers,
-  // operators, scene keywords) are answered without hashing.
-  std::array<uint32_t, 256> firstByteCounts{};
+  // How many names begin and end with each pair of bytes (the last one's low
+  // five bits): most words of a line (numbers, operators, scene keywords)
+  // are answered without hashing.
+  std::array<uint32_t, 256 * 32> endByteCounts{};
+  static size_t EndBytes(std::string_view name) {
+    return static_cast<size_t>(static_cast<unsigned char>(name.front())) * 32 +
+           (static_cast<unsigned char>(name.back()) & 31);
+  }
 
   // The first variable of each name in one flat table (linear probing, at
   // most half full), which FindVariable reads: a lookup touches one slot and
@@ -90,7 +95,7 @@ class CVariableList {
   std::vector<Slot> slots;
   size_t slotsUsed = 0;
   size_t SlotOf(std::string_view name, size_t hash) const;  // slots.size() when the name has none
-  CVariable* FindIndexed(std::string_view name) const;      // FindVariable past the first-byte filter
+  CVariable* FindIndexed(std::string_view name) const;      // FindVariable past the filter
   void InsertSlot(size_t hash, CVariable* first);
   void EraseSlot(size_t gap);
 };
