@@ -211,10 +211,12 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
   const CVariable* reads[GroupAnswerReads];
   int readCount = 0;
   bool keepable = slot != nullptr;
+  const CVariable* operands[3] = {nullptr, nullptr, nullptr};  // the variables of the first tokens
   expression.clear();
   for (uint16_t t = 0; t < count; ++t) {
     std::string_view token = Text(first[t]);
     if (const CVariable* variable = variables.FindVariable(token)) {
+      if (t < 3) operands[t] = variable;
       if (readCount < GroupAnswerReads) {
         reads[readCount] = variable;
       } else {
@@ -238,10 +240,41 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
   if (keepable) exprStatus = NoStatus;
   double value = 0.0;
   const size_t pieceStart = used;
-  const bool evaluated = EvaluateGroupExpression(expression, value);
+  // Two shapes answered as the evaluator answers them, without it: a lone
+  // variable, and two operands joined by one of + - * /, each operand a
+  // variable or a literal whose text the number reader reads as a plain
+  // literal (no sign, at most 15 digits). The evaluator gives them the value
+  // of the one operation and status 0; a division by zero is left to it.
+  auto operand = [&](int t) {
+    return ScanNumberLiteral(operands[t] != nullptr ? std::string_view(operands[t]->ValueText()) : Text(first[t]));
+  };
+  bool shortcut = false;
+  bool asItStands = false;  // the value's text is the lone variable's
+  if (count == 1) {
+    NumberLiteral lone = operand(0);
+    shortcut = lone.plain;
+    asItStands = lone.asItStands;
+    value = lone.value;
+  } else if (count == 3 && first[1].tokenClass == ClassOperator && first[1].length == 1) {
+    const char op = data[first[1].start];
+    NumberLiteral left = operand(0);
+    NumberLiteral right = operand(2);
+    shortcut = left.plain && right.plain && op != '^' && op != '!' && !(op == '/' && right.value == 0.0);
+    value = op == '+' ? left.value + right.value
+            : op == '-' ? left.value - right.value
+            : op == '*' ? left.value * right.value
+            : op == '/' && shortcut ? left.value / right.value
+                                     : 0.0;
+  }
+  if (shortcut) exprStatus = StatusOk;
+  const bool evaluated = shortcut || EvaluateGroupExpression(expression, value);
   if (evaluated) {
     if (place != nullptr) *place = value;
-    AppendValue(FormatNumber(value));
+    if (asItStands) {
+      AppendValue(operands[0]->ValueText());
+    } else {
+      AppendValue(FormatNumber(value));
+    }
   } else {
     for (uint16_t t = 0; t < count; ++t) AppendTokenWithBlank(Text(first[t]));
   }
