@@ -207,6 +207,8 @@ bool CTextFile::ReadBytes(void* destination, uint16_t count) {
 // The length of the run of bytes at from, up to available, none of which ends
 // or splits a line: up to the first CR, then up to an LF or Ctrl-Z before it.
 static int32_t OrdinaryRun(const unsigned char* from, int32_t available) {
+  // The run ends at once at the CR that ends a line and at the LF after it.
+  if (*from == CarriageReturn || *from == LineFeed || *from == CtrlZ) return 0;
   auto before = [from](const void* found, int32_t run) {
     return found == nullptr ? run : static_cast<int32_t>(static_cast<const unsigned char*>(found) - from);
   };
