@@ -166,6 +166,11 @@ bool LineScan::Group(const Item& item) {
         AppendTokenWithBlank(token);
         return false;
       }
+      if (c >= '0' && c <= '9' && token.size() == 1) {  // a digit is its own value's text
+        if (place != nullptr) *place = c - '0';
+        AppendValue(token);
+        return true;
+      }
       if (c >= '0' && c <= '9') {
         if (NumberLiteral literal = ScanNumberLiteral(token); literal.plain) {
           if (place != nullptr) *place = literal.value;
