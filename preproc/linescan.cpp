@@ -95,6 +95,10 @@ struct LineScan {
   size_t used;
   std::string expression;
   std::vector<std::string_view> views;
+  // A group of the line needed more than its text and the cache; the next
+  // line then goes straight to the scan that keeps the tokens, as lines
+  // alike in a scene are likely to need the same.
+  bool neededMore = false;
   Token tokens[MaxScanned + 1];
   Item items[MaxScanned + 1];
 
@@ -129,6 +133,7 @@ struct LineScan {
   }
   // The evaluation of the token list, for the groups this scan leaves to it.
   bool ByTokens(const Item& item) {
+    neededMore = true;
     views.clear();
     for (uint16_t t = item.firstToken; t < item.tokenEnd; ++t) views.push_back(Text(tokens[t]));
     std::string& piece = expression;
@@ -139,6 +144,9 @@ struct LineScan {
   }
 
   bool Group(const Item& item);
+  // A group answered from its text or the cache alone: 1 when it evaluated,
+  // 0 when not, -1 when it needs more (an evaluation, an assignment).
+  int AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass, bool assigns);
   // The part of Group that evaluates, apart so that the answers from the
   // text and the cache stay light.
   [[gnu::noinline]] bool Evaluate(const Item& item, std::string_view key, GroupAnswer* slot);
@@ -210,6 +218,7 @@ bool LineScan::Group(const Item& item) {
 // answer kept in slot (when the key has one) if the evaluation had no effect
 // beyond its status.
 bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slot) {
+  neededMore = true;
   const uint16_t count = static_cast<uint16_t>(item.tokenEnd - item.firstToken);
   const Token* first = tokens + item.firstToken;
   const CVariableList& variables = theVariables;
@@ -302,6 +311,46 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
   return evaluated;
 }
 
+int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass, bool assigns) {
+  if (assigns) return -1;
+  const std::string_view key(data + start, end - start);
+  const auto c = static_cast<unsigned char>(key.front());
+  if (povray3Mode && (c == '*' || c == '/' || c == '^')) return -1;
+  const CVariableList& variables = theVariables;
+  if (count == 1 && firstClass == ClassWord && variables.FindVariable(key) == nullptr) {
+    if (StartsRefusedWord[c]) {
+      AppendTokenWithBlank(key);
+      return 0;
+    }
+    if (c < '0' || c > '9') return -1;
+    if (key.size() == 1) {
+      if (place != nullptr) *place = c - '0';
+      AppendValue(key);
+      return 1;
+    }
+    NumberLiteral literal = ScanNumberLiteral(key);
+    if (!literal.plain) return -1;
+    if (place != nullptr) *place = literal.value;
+    if (literal.asItStands) {
+      char* to = Room(key.size() + 2);
+      to[0] = ' ';
+      CopyFromLine(to + 1, key.data(), key.size());
+      to[key.size() + 1] = ' ';
+      used += key.size() + 2;
+    } else {
+      AppendValue(FormatNumber(literal.value));
+    }
+    return 1;
+  }
+  if (key.size() > GroupAnswerKeyLimit) return -1;
+  const GroupAnswer& slot = GroupAnswerSlot(GroupKeyHash(key));
+  if (!AnswerHolds(slot, key, variables)) return -1;
+  Append(slot.piece.data(), slot.piece.size());
+  if (slot.setsStatus) exprStatus = slot.status;
+  if (slot.evaluated && place != nullptr) *place = slot.value;
+  return slot.evaluated ? 1 : 0;
+}
+
 LineScan lineScan;
 bool scanning = false;  // the scan's buffers are in use
 
@@ -317,11 +366,113 @@ struct ScanningMark {
 
 }  // namespace
 
+// How the scan that answers as it goes ended.
+enum class Direct { Answered, Record, Decline };
+
+// The scan for lines whose every group is answered from its text or the
+// cache: the rebuilt line is written as the line is read, and no token is
+// kept. At a group that needs more it gives up (Record), as it gives up at
+// what the token list must see (Decline); either way it takes back the status
+// and the value it had set, the only effects of the answers it gave.
+Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
+  const char* data = scan.line;
+  const ExprStatus statusBefore = exprStatus;
+  const double valueBefore = place != nullptr ? *place : 0.0;
+  auto giveUp = [&](Direct how) {
+    exprStatus = statusBefore;
+    if (place != nullptr) *place = valueBefore;
+    return how;
+  };
+  scan.place = place;
+  scan.used = 0;
+  int goodCount = 0;
+  int depth = 0;
+  const uint8_t* classes = ScanClasses[ScanOutside].data();
+  uint8_t previousClass = data[0] == '(' ? ClassBlank : 0;
+  bool afterWord = false;
+  // The group being collected.
+  bool open = false;
+  uint16_t groupStart = 0, groupEnd = 0, groupCount = 0;
+  uint8_t groupClass = 0;
+  bool assigns = false;
+
+  for (size_t i = 0; i < size;) {
+    const size_t start = i;
+    const auto ch = static_cast<unsigned char>(data[i]);
+    const uint8_t tokenClass = classes[ch];
+    ++i;
+    int depthBefore = depth;
+    switch (tokenClass) {
+      case 0:
+        return giveUp(Direct::Decline);
+      case ClassParenthesis:
+        depth += ch == '(' ? 1 : -1;
+        if (depth < 0) return giveUp(Direct::Decline);
+        classes = ScanClasses[depth > 0 ? ScanInParentheses : ScanOutside].data();
+        break;
+      case ClassBlank:
+        while (classes[static_cast<unsigned char>(data[i])] == ClassBlank) ++i;
+        if (previousClass == ClassWord) afterWord = true;
+        previousClass = tokenClass;
+        continue;
+      default:
+        while (classes[static_cast<unsigned char>(data[i])] == tokenClass) ++i;
+        break;
+    }
+    const bool copied = tokenClass == ClassSeparator || tokenClass == ClassOther;
+    if (open && (copied || (afterWord && tokenClass == ClassWord))) {
+      int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
+      if (answer < 0) return giveUp(Direct::Record);
+      goodCount += answer;
+      open = false;
+    }
+    afterWord = false;
+    previousClass = tokenClass;
+    if (copied) {
+      scan.AppendFromLine(data + start, i - start);
+      continue;
+    }
+    if (!open) {
+      if (depthBefore != 0) return giveUp(Direct::Decline);
+      open = true;
+      groupStart = static_cast<uint16_t>(start);
+      groupCount = 0;
+      groupClass = tokenClass;
+      assigns = false;
+    }
+    groupEnd = static_cast<uint16_t>(i);
+    ++groupCount;
+    assigns = assigns || tokenClass == ClassAssign;
+  }
+  if (depth != 0) return giveUp(Direct::Decline);
+  if (open) {
+    int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
+    if (answer < 0) return giveUp(Direct::Record);
+    goodCount += answer;
+  }
+  result = goodCount == 1;
+  return Direct::Answered;
+}
+
 std::optional<bool> ScanLine(std::string& text, double* place) {
   const size_t size = text.size();
   if (size == 0 || size > MaxScanned || scanning) return std::nullopt;
   LineScan& scan = lineScan;
   memcpy(scan.line, text.data(), size);
+  scan.line[size] = '"';
+  if (!scan.neededMore) {
+    bool answered = false;
+    switch (ScanAndAnswer(scan, size, place, answered)) {
+      case Direct::Answered:
+        text.assign(scan.out, 0, scan.used);
+        return answered;
+      case Direct::Decline:
+        return std::nullopt;
+      case Direct::Record:
+        break;
+    }
+  }
+  scan.neededMore = false;
   const char* data = scan.line;
   Token* const tokens = scan.tokens;
   Item* const items = scan.items;
@@ -331,7 +482,6 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   // The tokenizer's rule: runs of one class, every parenthesis a token of
   // its own, the class table of the situation changed at '(' and ')'. The
   // double quote behind the text ends every run.
-  scan.line[size] = '"';
   int depth = 0;
   const uint8_t* classes = ScanClasses[ScanOutside].data();
   // The grouping of the token list, on the classes of the tokens: without
