@@ -4,12 +4,6 @@
 #include <array>
 #include <memory>
 
-uint32_t GroupKeyHash(std::string_view key) {
-  uint32_t hash = 2166136261u;
-  for (char ch : key) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
-  return hash ^ (hash >> 15);
-}
-
 GroupAnswer* groupAnswers = nullptr;
 
 void MakeGroupAnswers() {

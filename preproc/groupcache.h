@@ -27,7 +27,11 @@ struct GroupAnswer {
   uint64_t stamps[GroupAnswerReads];
 };
 
-uint32_t GroupKeyHash(std::string_view key);
+inline uint32_t GroupKeyHash(std::string_view key) {
+  uint32_t hash = 2166136261u;
+  for (char ch : key) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
+  return hash ^ (hash >> 15);
+}
 
 // The slots, made at the first use: a program that never evaluates a line needs none.
 extern GroupAnswer* groupAnswers;

@@ -123,6 +123,17 @@ struct LineScan {
     to[text.size()] = ' ';
     used += text.size() + 1;
   }
+  // A kept piece: a text of up to 16 bytes has that many to read, in the
+  // text's own buffer or in its allocation of more.
+  void AppendPiece(const std::string& piece) {
+    char* to = Room(piece.size());
+    if (piece.size() <= CopySpare) {
+      memcpy(to, piece.data(), CopySpare);
+    } else {
+      memcpy(to, piece.data(), piece.size());
+    }
+    used += piece.size();
+  }
   // The value between blanks, the piece of a group that evaluated.
   void AppendValue(std::string_view text) {
     char* to = Room(text.size() + 2);
@@ -146,7 +157,8 @@ struct LineScan {
   bool Group(const Item& item);
   // A group answered from its text or the cache alone: 1 when it evaluated,
   // 0 when not, -1 when it needs more (an evaluation, an assignment).
-  int AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass, bool assigns);
+  [[gnu::always_inline]] inline int AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass,
+                                                   bool assigns);
   // The part of Group that evaluates, apart so that the answers from the
   // text and the cache stay light.
   [[gnu::noinline]] bool Evaluate(const Item& item, std::string_view key, GroupAnswer* slot);
@@ -205,7 +217,7 @@ bool LineScan::Group(const Item& item) {
   if (key.size() <= GroupAnswerKeyLimit) {
     slot = &GroupAnswerSlot(GroupKeyHash(key));
     if (AnswerHolds(*slot, key, variables)) {
-      Append(slot->piece.data(), slot->piece.size());
+      AppendPiece(slot->piece);
       if (slot->setsStatus) exprStatus = slot->status;
       if (slot->evaluated && place != nullptr) *place = slot->value;
       return slot->evaluated;
@@ -311,7 +323,7 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
   return evaluated;
 }
 
-int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass, bool assigns) {
+inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass, bool assigns) {
   if (assigns) return -1;
   const std::string_view key(data + start, end - start);
   const auto c = static_cast<unsigned char>(key.front());
@@ -345,7 +357,7 @@ int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8
   if (key.size() > GroupAnswerKeyLimit) return -1;
   const GroupAnswer& slot = GroupAnswerSlot(GroupKeyHash(key));
   if (!AnswerHolds(slot, key, variables)) return -1;
-  Append(slot.piece.data(), slot.piece.size());
+  AppendPiece(slot.piece);
   if (slot.setsStatus) exprStatus = slot.status;
   if (slot.evaluated && place != nullptr) *place = slot.value;
   return slot.evaluated ? 1 : 0;
