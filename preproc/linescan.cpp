@@ -237,11 +237,10 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
   const CVariable* reads[GroupAnswerReads];
   int readCount = 0;
   bool keepable = slot != nullptr;
-  const CVariable* operands[3] = {nullptr, nullptr, nullptr};  // the variables of the first tokens
-  expression.clear();
+  // The variable each token names, for the first tokens kept apart.
+  const CVariable* operands[3] = {nullptr, nullptr, nullptr};
   for (uint16_t t = 0; t < count; ++t) {
-    std::string_view token = Text(first[t]);
-    if (const CVariable* variable = variables.FindVariable(token)) {
+    if (const CVariable* variable = variables.FindVariable(Text(first[t]))) {
       if (t < 3) operands[t] = variable;
       if (readCount < GroupAnswerReads) {
         reads[readCount] = variable;
@@ -249,19 +248,13 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
         keepable = false;
       }
       ++readCount;
-      expression += '(';
-      expression += variable->ValueText();
-      expression += ')';
-    } else {
-      expression.append(token);
     }
   }
   // A lone token that is no variable's name and not answered above: the
   // evaluation of the token list decides whether it stands as its own text.
   if (count == 1 && readCount == 0) return ByTokens(item);
 
-  // A function may have effects; a math error is reported on its line.
-  keepable = keepable && MathErrorFlag == 0 && !CallsFunction(expression);
+  keepable = keepable && MathErrorFlag == 0;  // a math error is reported on its line
   const ExprStatus before = exprStatus;
   if (keepable) exprStatus = NoStatus;
   double value = 0.0;
@@ -292,8 +285,28 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
             : op == '/' && shortcut ? left.value / right.value
                                      : 0.0;
   }
-  if (shortcut) exprStatus = StatusOk;
-  const bool evaluated = shortcut || EvaluateGroupExpression(expression, value);
+  bool evaluated = shortcut;
+  if (shortcut) {
+    exprStatus = StatusOk;
+  } else {
+    expression.clear();
+    for (uint16_t t = 0; t < count; ++t) {
+      const CVariable* variable = t < 3 ? operands[t] : variables.FindVariable(Text(first[t]));
+      if (variable != nullptr) {
+        expression += '(';
+        expression += variable->ValueText();
+        expression += ')';
+      } else {
+        expression.append(Text(first[t]));
+      }
+    }
+    // A function may have effects: its group's answer is not kept.
+    if (keepable && CallsFunction(expression)) {
+      keepable = false;
+      exprStatus = before;
+    }
+    evaluated = EvaluateGroupExpression(expression, value);
+  }
   if (evaluated) {
     if (place != nullptr) *place = value;
     if (asItStands) {
