@@ -72,6 +72,22 @@ constexpr std::array<bool, 256> StartsRefusedWord = [] {
   return table;
 }();
 
+// The literal an operand stands for: its text, or the text of the value of
+// the variable it names, which is read once for each value it takes.
+NumberLiteral ReadOperand(const CVariable* variable, std::string_view text) {
+  if (variable == nullptr) return ScanNumberLiteral(text);
+  CVariable::TextReading& kept = variable->KeptReading();
+  if (kept.stamp != variable->Stamp()) {
+    const NumberLiteral read = ScanNumberLiteral(variable->ValueText());
+    kept = {variable->Stamp(), read.plain, read.asItStands, read.value};
+  }
+  NumberLiteral literal;
+  literal.plain = kept.plain;
+  literal.asItStands = kept.asItStands;
+  literal.value = kept.value;
+  return literal;
+}
+
 // Small pieces are copied 16 bytes at a time: the line lies in a buffer with
 // that much to spare behind it, and the rebuilt line keeps that much room.
 constexpr size_t CopySpare = 16;
@@ -156,12 +172,18 @@ struct LineScan {
 
   bool Group(const Item& item);
   // A group answered from its text or the cache alone: 1 when it evaluated,
-  // 0 when not, -1 when it needs more (an evaluation, an assignment).
+  // 0 when not, -1 when it needs more (an evaluation, an assignment), -2
+  // when no kept answer holds for it.
   [[gnu::always_inline]] inline int AnswerFromText(uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass,
                                                    bool assigns);
   // The part of Group that evaluates, apart so that the answers from the
   // text and the cache stay light.
   [[gnu::noinline]] bool Evaluate(const Item& item, std::string_view key, GroupAnswer* slot);
+  // A group of one or three tokens without parentheses that no kept answer
+  // holds for, answered with the one operation Evaluate does for it without
+  // the evaluator: 1 when it did, -1 when the group needs more.
+  [[gnu::noinline]] int AnswerOperation(uint16_t start, uint16_t end, uint16_t count, GroupAnswer& slot);
+  GroupAnswer* missed = nullptr;  // the slot of the group AnswerFromText found no answer for
 };
 
 // A group that assigns nothing: a lone word or literal that names no
@@ -222,6 +244,7 @@ bool LineScan::Group(const Item& item) {
       if (slot->evaluated && place != nullptr) *place = slot->value;
       return slot->evaluated;
     }
+    if (AnswerOperation(item.start, item.end, count, *slot) > 0) return true;
   }
   return Evaluate(item, key, slot);
 }
@@ -264,9 +287,7 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
   // variable or a literal whose text the number reader reads as a plain
   // literal (no sign, at most 15 digits). The evaluator gives them the value
   // of the one operation and status 0; a division by zero is left to it.
-  auto operand = [&](int t) {
-    return ScanNumberLiteral(operands[t] != nullptr ? std::string_view(operands[t]->ValueText()) : Text(first[t]));
-  };
+  auto operand = [&](int t) { return ReadOperand(operands[t], Text(first[t])); };
   bool shortcut = false;
   bool asItStands = false;  // the value's text is the lone variable's
   if (count == 1) {
@@ -368,12 +389,88 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
     return 1;
   }
   if (key.size() > GroupAnswerKeyLimit) return -1;
-  const GroupAnswer& slot = GroupAnswerSlot(GroupKeyHash(key));
-  if (!AnswerHolds(slot, key, variables)) return -1;
+  GroupAnswer& slot = GroupAnswerSlot(GroupKeyHash(key));
+  if (!AnswerHolds(slot, key, variables)) {
+    missed = &slot;
+    return -2;
+  }
   AppendPiece(slot.piece);
   if (slot.setsStatus) exprStatus = slot.status;
   if (slot.evaluated && place != nullptr) *place = slot.value;
   return slot.evaluated ? 1 : 0;
+}
+
+// What Evaluate does for a lone variable or two operands joined by one of
+// + - * /: the same value, piece, status and kept answer. The tokens are cut
+// again from the key, with the classes outside parentheses: a key with a
+// parenthesis is left to Evaluate.
+int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, GroupAnswer& slot) {
+  if (count != 1 && count != 3) return -1;
+  const std::string_view key(data + start, end - start);
+  const uint8_t* classes = ScanClasses[ScanOutside].data();
+  std::string_view texts[3];
+  uint8_t tokenClasses[3];
+  int found = 0;
+  for (size_t i = 0; i < key.size();) {
+    const uint8_t tokenClass = classes[static_cast<unsigned char>(key[i])];
+    const size_t first = i++;
+    while (i < key.size() && classes[static_cast<unsigned char>(key[i])] == tokenClass) ++i;
+    if (tokenClass == ClassBlank) continue;
+    if (tokenClass == ClassParenthesis || found == 3) return -1;
+    texts[found] = key.substr(first, i - first);
+    tokenClasses[found++] = tokenClass;
+  }
+  if (found != count) return -1;
+  if (count == 3 && (tokenClasses[1] != ClassOperator || texts[1].size() != 1)) return -1;
+  const CVariableList& variables = theVariables;
+  const CVariable* operands[3] = {nullptr, nullptr, nullptr};
+  int readCount = 0;
+  for (int t = 0; t < count; ++t) {
+    operands[t] = variables.FindVariable(texts[t]);
+    if (operands[t] != nullptr) ++readCount;
+  }
+  if (readCount == 0 && count == 1) return -1;
+  auto operand = [&](int t) { return ReadOperand(operands[t], texts[t]); };
+  double value = 0.0;
+  bool asItStands = false;
+  if (count == 1) {
+    NumberLiteral lone = operand(0);
+    if (!lone.plain) return -1;
+    asItStands = lone.asItStands;
+    value = lone.value;
+  } else {
+    const char op = texts[1].front();
+    NumberLiteral left = operand(0);
+    NumberLiteral right = operand(2);
+    if (!left.plain || !right.plain || op == '^' || op == '!' || (op == '/' && right.value == 0.0)) return -1;
+    value = op == '+' ? left.value + right.value
+            : op == '-' ? left.value - right.value
+            : op == '*' ? left.value * right.value
+                        : left.value / right.value;
+  }
+  exprStatus = StatusOk;
+  if (place != nullptr) *place = value;
+  const size_t pieceStart = used;
+  if (asItStands) {
+    AppendValue(operands[0]->ValueText());
+  } else {
+    AppendValue(FormatNumber(value));
+  }
+  if (MathErrorFlag != 0) return 1;
+  slot.key.assign(key);
+  slot.piece.assign(out, pieceStart, used - pieceStart);
+  slot.value = value;
+  slot.evaluated = true;
+  slot.setsStatus = true;
+  slot.status = StatusOk;
+  slot.shape = variables.Shape();
+  slot.readCount = 0;
+  for (const CVariable* variable : operands) {
+    if (variable == nullptr) continue;
+    slot.reads[slot.readCount] = variable;
+    slot.stamps[slot.readCount++] = variable->Stamp();
+  }
+  return 1;
 }
 
 LineScan lineScan;
@@ -447,7 +544,10 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
     const bool copied = tokenClass == ClassSeparator || tokenClass == ClassOther;
     if (open && (copied || (afterWord && tokenClass == ClassWord))) {
       int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
-      if (answer < 0) return giveUp(Direct::Record);
+      if (answer < 0) [[unlikely]] {
+        if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, *scan.missed);
+        if (answer < 0) return giveUp(Direct::Record);
+      }
       goodCount += answer;
       open = false;
     }
@@ -472,7 +572,10 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
   if (depth != 0) return giveUp(Direct::Decline);
   if (open) {
     int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
-    if (answer < 0) return giveUp(Direct::Record);
+    if (answer < 0) [[unlikely]] {
+      if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, *scan.missed);
+      if (answer < 0) return giveUp(Direct::Record);
+    }
     goodCount += answer;
   }
   result = goodCount == 1;

@@ -29,6 +29,15 @@ class CVariable {
   uint64_t Stamp() const { return stamp; }
   // FormatNumber of the value, formatted once for each value it takes.
   const std::string& ValueText() const;
+  // What line evaluation read in the value's text, kept with it: good while
+  // its stamp is the variable's.
+  struct TextReading {
+    uint64_t stamp = 0;
+    bool plain = false;
+    bool asItStands = false;
+    double value = 0.0;
+  };
+  TextReading& KeptReading() const { return reading; }
 
  private:
   std::string name;
@@ -36,6 +45,7 @@ class CVariable {
   uint64_t stamp = ++lastVariableStamp;
   mutable uint64_t textStamp = 0;  // the stamp valueText was formatted for
   mutable std::string valueText;
+  mutable TextReading reading;
 };
 
 class CVariableList {
