@@ -2,6 +2,7 @@
 #include "vars/variablelist.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "diagnostics/diagnostics.h"
 
@@ -25,7 +26,21 @@ CVariableList::CVariableList() { AddConstants(*this); }
 
 CVariableList::~CVariableList() = default;
 
-static size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+// Names are short: eight bytes at a time, each word mixed in by a multiply.
+static size_t HashOf(std::string_view name) {
+  uint64_t hash = name.size() * 0x9E3779B97F4A7C15u;
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+  return hash ^ (hash >> 29);
+}
 
 size_t CVariableList::SlotOf(std::string_view name, size_t hash) const {
   if (slots.empty()) return 0;
