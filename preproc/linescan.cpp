@@ -183,7 +183,10 @@ struct LineScan {
   // holds for, answered with the one operation Evaluate does for it without
   // the evaluator: 1 when it did, -1 when the group needs more.
   [[gnu::noinline]] int AnswerOperation(uint16_t start, uint16_t end, uint16_t count, GroupAnswer& slot);
-  GroupAnswer* missed = nullptr;  // the slot of the group AnswerFromText found no answer for
+  GroupAnswer* missed = nullptr;
+  // A lone variable whose value's text is a plain literal: that value, in
+  // place of a kept answer, which would cost more to find than this.
+  [[gnu::noinline]] bool AnswerVariable(const CVariable& variable);  // the slot of the group AnswerFromText found no answer for
 };
 
 // A group that assigns nothing: a lone word or literal that names no
@@ -363,7 +366,10 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
   const auto c = static_cast<unsigned char>(key.front());
   if (povray3Mode && (c == '*' || c == '/' || c == '^')) return -1;
   const CVariableList& variables = theVariables;
-  if (count == 1 && firstClass == ClassWord && variables.FindVariable(key) == nullptr) {
+  const CVariable* lone = count == 1 && firstClass == ClassWord ? variables.FindVariable(key) : nullptr;
+  if (lone != nullptr) [[unlikely]] {
+    if (AnswerVariable(*lone)) return 1;
+  } else if (count == 1 && firstClass == ClassWord) {
     if (StartsRefusedWord[c]) {
       AppendTokenWithBlank(key);
       return 0;
@@ -471,6 +477,15 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, Grou
     slot.stamps[slot.readCount++] = variable->Stamp();
   }
   return 1;
+}
+
+bool LineScan::AnswerVariable(const CVariable& variable) {
+  const NumberLiteral lone = ReadOperand(&variable, {});
+  if (!lone.plain) return false;
+  exprStatus = StatusOk;
+  if (place != nullptr) *place = lone.value;
+  AppendValue(lone.asItStands ? std::string_view(variable.ValueText()) : std::string_view(FormatNumber(lone.value)));
+  return true;
 }
 
 LineScan lineScan;
