@@ -178,15 +178,15 @@ struct LineScan {
                                                    bool assigns);
   // The part of Group that evaluates, apart so that the answers from the
   // text and the cache stay light.
-  [[gnu::noinline]] bool Evaluate(const Item& item, std::string_view key, GroupAnswer* slot);
+  [[gnu::noinline]] bool Evaluate(const Item& item, std::string_view key, uint32_t hash);
   // A group of one or three tokens without parentheses that no kept answer
   // holds for, answered with the one operation Evaluate does for it without
   // the evaluator: 1 when it did, -1 when the group needs more.
-  [[gnu::noinline]] int AnswerOperation(uint16_t start, uint16_t end, uint16_t count, GroupAnswer& slot);
-  GroupAnswer* missed = nullptr;
+  [[gnu::noinline]] int AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash);
+  uint32_t missed = 0;  // the hash of the group AnswerFromText found no answer for
   // A lone variable whose value's text is a plain literal: that value, in
   // place of a kept answer, which would cost more to find than this.
-  [[gnu::noinline]] bool AnswerVariable(const CVariable& variable);  // the slot of the group AnswerFromText found no answer for
+  [[gnu::noinline]] bool AnswerVariable(const CVariable& variable);
 };
 
 // A group that assigns nothing: a lone word or literal that names no
@@ -238,31 +238,31 @@ bool LineScan::Group(const Item& item) {
   }
 
   const std::string_view key(data + item.start, item.end - item.start);
-  GroupAnswer* slot = nullptr;
+  uint32_t hash = 0;  // 0: the key is not kept
   if (key.size() <= GroupAnswerKeyLimit) {
-    slot = &GroupAnswerSlot(GroupKeyHash(key));
-    if (AnswerHolds(*slot, key, variables)) {
-      AppendPiece(slot->piece);
-      if (slot->setsStatus) exprStatus = slot->status;
-      if (slot->evaluated && place != nullptr) *place = slot->value;
-      return slot->evaluated;
+    hash = GroupKeyHash(key);
+    if (const GroupAnswer* kept = KeptAnswer(hash, key, variables)) {
+      AppendPiece(kept->piece);
+      if (kept->setsStatus) exprStatus = kept->status;
+      if (kept->evaluated && place != nullptr) *place = kept->value;
+      return kept->evaluated;
     }
-    if (AnswerOperation(item.start, item.end, count, *slot) > 0) return true;
+    if (AnswerOperation(item.start, item.end, count, hash) > 0) return true;
   }
-  return Evaluate(item, key, slot);
+  return Evaluate(item, key, hash);
 }
 
 // A group no answer is kept for: the expression built and evaluated, and its
-// answer kept in slot (when the key has one) if the evaluation had no effect
+// answer kept (when the key has a hash) if the evaluation had no effect
 // beyond its status.
-bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slot) {
+bool LineScan::Evaluate(const Item& item, std::string_view key, uint32_t hash) {
   neededMore = true;
   const uint16_t count = static_cast<uint16_t>(item.tokenEnd - item.firstToken);
   const Token* first = tokens + item.firstToken;
   const CVariableList& variables = theVariables;
   const CVariable* reads[GroupAnswerReads];
   int readCount = 0;
-  bool keepable = slot != nullptr;
+  bool keepable = hash != 0;
   // The variable each token names, for the first tokens kept apart.
   const CVariable* operands[3] = {nullptr, nullptr, nullptr};
   for (uint16_t t = 0; t < count; ++t) {
@@ -345,6 +345,8 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, GroupAnswer* slo
   const bool setsStatus = exprStatus != NoStatus;
   if (!setsStatus) exprStatus = before;
   if (MathErrorFlag != 0) return evaluated;
+  GroupAnswer* slot = SlotToKeep(hash);
+  if (slot == nullptr) return evaluated;
   slot->key.assign(key);
   slot->piece.assign(out, pieceStart, used - pieceStart);
   slot->value = value;
@@ -395,22 +397,23 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
     return 1;
   }
   if (key.size() > GroupAnswerKeyLimit) return -1;
-  GroupAnswer& slot = GroupAnswerSlot(GroupKeyHash(key));
-  if (!AnswerHolds(slot, key, variables)) {
-    missed = &slot;
+  const uint32_t hash = GroupKeyHash(key);
+  const GroupAnswer* kept = KeptAnswer(hash, key, variables);
+  if (kept == nullptr) {
+    missed = hash;
     return -2;
   }
-  AppendPiece(slot.piece);
-  if (slot.setsStatus) exprStatus = slot.status;
-  if (slot.evaluated && place != nullptr) *place = slot.value;
-  return slot.evaluated ? 1 : 0;
+  AppendPiece(kept->piece);
+  if (kept->setsStatus) exprStatus = kept->status;
+  if (kept->evaluated && place != nullptr) *place = kept->value;
+  return kept->evaluated ? 1 : 0;
 }
 
 // What Evaluate does for a lone variable or two operands joined by one of
 // + - * /: the same value, piece, status and kept answer. The tokens are cut
 // again from the key, with the classes outside parentheses: a key with a
 // parenthesis is left to Evaluate.
-int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, GroupAnswer& slot) {
+int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
   if (count != 1 && count != 3) return -1;
   const std::string_view key(data + start, end - start);
   const uint8_t* classes = ScanClasses[ScanOutside].data();
@@ -463,18 +466,20 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, Grou
     AppendValue(FormatNumber(value));
   }
   if (MathErrorFlag != 0) return 1;
-  slot.key.assign(key);
-  slot.piece.assign(out, pieceStart, used - pieceStart);
-  slot.value = value;
-  slot.evaluated = true;
-  slot.setsStatus = true;
-  slot.status = StatusOk;
-  slot.shape = variables.Shape();
-  slot.readCount = 0;
+  GroupAnswer* slot = SlotToKeep(hash);
+  if (slot == nullptr) return 1;
+  slot->key.assign(key);
+  slot->piece.assign(out, pieceStart, used - pieceStart);
+  slot->value = value;
+  slot->evaluated = true;
+  slot->setsStatus = true;
+  slot->status = StatusOk;
+  slot->shape = variables.Shape();
+  slot->readCount = 0;
   for (const CVariable* variable : operands) {
     if (variable == nullptr) continue;
-    slot.reads[slot.readCount] = variable;
-    slot.stamps[slot.readCount++] = variable->Stamp();
+    slot->reads[slot->readCount] = variable;
+    slot->stamps[slot->readCount++] = variable->Stamp();
   }
   return 1;
 }
@@ -560,7 +565,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
     if (open && (copied || (afterWord && tokenClass == ClassWord))) {
       int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
       if (answer < 0) [[unlikely]] {
-        if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, *scan.missed);
+        if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, scan.missed);
         if (answer < 0) return giveUp(Direct::Record);
       }
       goodCount += answer;
@@ -588,7 +593,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
   if (open) {
     int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
     if (answer < 0) [[unlikely]] {
-      if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, *scan.missed);
+      if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, scan.missed);
       if (answer < 0) return giveUp(Direct::Record);
     }
     goodCount += answer;
