@@ -77,9 +77,9 @@ constexpr std::array<bool, 256> StartsRefusedWord = [] {
 NumberLiteral ReadOperand(const CVariable* variable, std::string_view text) {
   if (variable == nullptr) return ScanNumberLiteral(text);
   CVariable::TextReading& kept = variable->KeptReading();
-  if (kept.stamp != variable->Stamp()) {
+  if (!kept.known) {
     const NumberLiteral read = ScanNumberLiteral(variable->ValueText());
-    kept = {variable->Stamp(), read.plain, read.asItStands, read.value};
+    kept = {true, read.plain, read.asItStands, read.value};
   }
   NumberLiteral literal;
   literal.plain = kept.plain;

@@ -15,7 +15,9 @@
 // next one, so that a stamp seen once tells that nothing changed since.
 inline uint64_t lastVariableStamp = 0;
 
-class CVariable {
+// Aligned so that what a look-up and a read of the value's text touch (the
+// name, the stamp, the reading) lie in the first 64 bytes.
+class alignas(64) CVariable {
  public:
   CVariable() = default;
   virtual ~CVariable() = default;
@@ -25,14 +27,15 @@ class CVariable {
   void SetValue(double v) {
     value = v;
     stamp = ++lastVariableStamp;
+    reading.known = false;
   }
   uint64_t Stamp() const { return stamp; }
   // FormatNumber of the value, formatted once for each value it takes.
   const std::string& ValueText() const;
-  // What line evaluation read in the value's text, kept with it: good while
-  // its stamp is the variable's.
+  // What line evaluation read in the value's text, kept with it until the
+  // value is set again.
   struct TextReading {
-    uint64_t stamp = 0;
+    bool known = false;
     bool plain = false;
     bool asItStands = false;
     double value = 0.0;
@@ -41,11 +44,11 @@ class CVariable {
 
  private:
   std::string name;
-  double value = 0.0;
   uint64_t stamp = ++lastVariableStamp;
+  mutable TextReading reading;
+  double value = 0.0;
   mutable uint64_t textStamp = 0;  // the stamp valueText was formatted for
   mutable std::string valueText;
-  mutable TextReading reading;
 };
 
 class CVariableList {
