@@ -20,3 +20,9 @@ int32_t TruncateToInt32(double value);
 
 DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int32_t& lineCounter,
                                  CLanguageStack& stack);
+
+// What ProcessDirective gives for a line without '#', which names no
+// directive: the line is dropped in a skipped region or after #break.
+inline DirectiveResult ResultOfLineWithoutDirective(const CLanguageStack& stack) {
+  return stack.breakPending != 0 || stack.Skipping() ? DirectiveConsumed : DirectiveOrdinary;
+}

@@ -33,9 +33,10 @@ static constexpr std::array<bool, 256> HeldBack = [] {
   return table;
 }();
 
-// Whether the line holds "/*", "*/" or "//": each of them has a '/'.
-static bool HoldsCommentMark(const std::string& line) {
-  for (size_t at = line.find('/'); at != std::string::npos; at = line.find('/', at + 1)) {
+// Whether the line holds "/*", "*/" or "//": each of them has a '/', the
+// first of which is at slash.
+static bool HoldsCommentMark(const std::string& line, size_t slash) {
+  for (size_t at = slash; at != std::string::npos; at = line.find('/', at + 1)) {
     if (at > 0 && line[at - 1] == '*') return true;
     if (at + 1 < line.size() && (line[at + 1] == '*' || line[at + 1] == '/')) return true;
   }
@@ -45,13 +46,14 @@ static bool HoldsCommentMark(const std::string& line) {
 void RemoveComments(std::string& line, int16_t& commentDepth) {
   // Most lines hold neither '/' nor '*': outside a comment they stay as they
   // are, inside one they vanish whole.
-  if (line.find('/') == std::string::npos && line.find('*') == std::string::npos) {
+  const size_t slash = line.find('/');
+  if (slash == std::string::npos && line.find('*') == std::string::npos) {
     if (commentDepth != 0) line.clear();
     return;
   }
   // Outside a comment, a line with no comment mark keeps every character but
   // NUL, which the scan below drops.
-  if (commentDepth == 0 && !HoldsCommentMark(line) && line.find('\0') == std::string::npos) return;
+  if (commentDepth == 0 && !HoldsCommentMark(line, slash) && line.find('\0') == std::string::npos) return;
   static std::string kept;
   kept.clear();
   const size_t count = line.size();
@@ -213,10 +215,16 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
       } else {
         RemoveComments(line, commentDepth);
       }
-      if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
-      result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth)
-                   ? DirectiveConsumed
-                   : ProcessDirective(line, linePosition, lineCounter, languageStack);
+      // Most lines have no '#': no directive, no loop warning, and outside a
+      // block of POV-Ray's language nothing for POV-Ray.
+      if (line.find('#') == std::string::npos && povrayBlockDepth == 0) {
+        result = ResultOfLineWithoutDirective(languageStack);
+      } else {
+        if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
+        result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth)
+                     ? DirectiveConsumed
+                     : ProcessDirective(line, linePosition, lineCounter, languageStack);
+      }
       switch (result) {
         case DirectiveJumpBack:
           file.Seek(linePosition, SeekFromStart);
