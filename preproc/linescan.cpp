@@ -91,6 +91,7 @@ NumberLiteral ReadOperand(const CVariable* variable, std::string_view text) {
 // Small pieces are copied 16 bytes at a time: the line lies in a buffer with
 // that much to spare behind it, and the rebuilt line keeps that much room.
 constexpr size_t CopySpare = 16;
+constexpr size_t LineHeadroom = 3 * MaxScanned + 2 * CopySpare;
 
 // Copies count bytes of the line, where CopySpare bytes may always be read,
 // to where as many may be written.
@@ -120,21 +121,27 @@ struct LineScan {
 
   std::string_view Text(const Token& token) const { return {data + token.start, token.length}; }
 
+  // Room for count bytes and LineHeadroom more: what a line writes of its
+  // own text takes no check.
   char* Room(size_t count) {
-    if (used + count + CopySpare > out.size()) out.resize(2 * (used + count + CopySpare));
+    if (used + count + LineHeadroom > out.size()) out.resize(2 * (used + count + LineHeadroom));
     return out.data() + used;
   }
+  // Where text of the line itself is written: every byte of the line is
+  // written at most three times (a one-digit literal between blanks), so
+  // LineHeadroom, which the line starts with and every Room keeps, holds it.
+  char* LineRoom() { return out.data() + used; }
   void Append(const char* text, size_t count) {
     memcpy(Room(count), text, count);
     used += count;
   }
   // A piece of the line itself, or a token of it with a blank.
   void AppendFromLine(const char* text, size_t count) {
-    CopyFromLine(Room(count), text, count);
+    CopyFromLine(LineRoom(), text, count);
     used += count;
   }
   void AppendTokenWithBlank(std::string_view text) {
-    char* to = Room(text.size() + 1);
+    char* to = LineRoom();
     CopyFromLine(to, text.data(), text.size());
     to[text.size()] = ' ';
     used += text.size() + 1;
@@ -149,6 +156,14 @@ struct LineScan {
       memcpy(to, piece.data(), piece.size());
     }
     used += piece.size();
+  }
+  // A literal of the line between blanks, its own value's text.
+  void AppendLiteral(std::string_view text) {
+    char* to = LineRoom();
+    to[0] = ' ';
+    CopyFromLine(to + 1, text.data(), text.size());
+    to[text.size() + 1] = ' ';
+    used += text.size() + 2;
   }
   // The value between blanks, the piece of a group that evaluated.
   void AppendValue(std::string_view text) {
@@ -213,18 +228,14 @@ bool LineScan::Group(const Item& item) {
       }
       if (c >= '0' && c <= '9' && token.size() == 1) {  // a digit is its own value's text
         if (place != nullptr) *place = c - '0';
-        AppendValue(token);
+        AppendLiteral(token);
         return true;
       }
       if (c >= '0' && c <= '9') {
         if (NumberLiteral literal = ScanNumberLiteral(token); literal.plain) {
           if (place != nullptr) *place = literal.value;
           if (literal.asItStands) {
-            char* to = Room(token.size() + 2);
-            to[0] = ' ';
-            CopyFromLine(to + 1, token.data(), token.size());
-            to[token.size() + 1] = ' ';
-            used += token.size() + 2;
+            AppendLiteral(token);
           } else {
             AppendValue(FormatNumber(literal.value));
           }
@@ -379,18 +390,14 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
     if (c < '0' || c > '9') return -1;
     if (key.size() == 1) {
       if (place != nullptr) *place = c - '0';
-      AppendValue(key);
+      AppendLiteral(key);
       return 1;
     }
     NumberLiteral literal = ScanNumberLiteral(key);
     if (!literal.plain) return -1;
     if (place != nullptr) *place = literal.value;
     if (literal.asItStands) {
-      char* to = Room(key.size() + 2);
-      to[0] = ' ';
-      CopyFromLine(to + 1, key.data(), key.size());
-      to[key.size() + 1] = ' ';
-      used += key.size() + 2;
+      AppendLiteral(key);
     } else {
       AppendValue(FormatNumber(literal.value));
     }
@@ -608,6 +615,7 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   LineScan& scan = lineScan;
   memcpy(scan.line, text.data(), size);
   scan.line[size] = '"';
+  if (scan.out.size() < LineHeadroom) scan.out.resize(LineHeadroom);
   if (!scan.neededMore) {
     bool answered = false;
     switch (ScanAndAnswer(scan, size, place, answered)) {
