@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dosfile.h"
 #include "platform/filemoments.h"
 
@@ -205,16 +209,26 @@ bool CTextFile::ReadBytes(void* destination, uint16_t count) {
 }
 
 // The length of the run of bytes at from, up to available, none of which ends
-// or splits a line: up to the first CR, then up to an LF or Ctrl-Z before it.
+// or splits a line: up to the first CR, LF or Ctrl-Z, found 16 bytes at a
+// time where the processor compares that many at once.
 static int32_t OrdinaryRun(const unsigned char* from, int32_t available) {
-  // The run ends at once at the CR that ends a line and at the LF after it.
-  if (*from == CarriageReturn || *from == LineFeed || *from == CtrlZ) return 0;
-  auto before = [from](const void* found, int32_t run) {
-    return found == nullptr ? run : static_cast<int32_t>(static_cast<const unsigned char*>(found) - from);
-  };
-  int32_t run = before(memchr(from, CarriageReturn, static_cast<size_t>(available)), available);
-  run = before(memchr(from, LineFeed, static_cast<size_t>(run)), run);
-  return before(memchr(from, CtrlZ, static_cast<size_t>(run)), run);
+  int32_t run = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(CarriageReturn));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(LineFeed));
+  const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(CtrlZ));
+  for (; run + 16 <= available; run += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + run));
+    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                      _mm_cmpeq_epi8(bytes, ctrlZ));
+    if (const int mask = _mm_movemask_epi8(ends); mask != 0) return run + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  for (; run < available; ++run) {
+    const unsigned char byte = from[run];
+    if (byte == CarriageReturn || byte == LineFeed || byte == CtrlZ) break;
+  }
+  return run;
 }
 
 bool CTextFile::ReadLine(char* line, uint16_t size) {
