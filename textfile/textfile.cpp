@@ -253,6 +253,20 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
         atEnd = 0;
         continue;
       }
+      // The CR that ends the line, and the LF of a CR LF pair whose CR is
+      // in the window too, are taken here as the byte reads below take them.
+      if (*from == CarriageReturn || *from == CtrlZ) {
+        ++position;
+        atEnd = 0;
+        break;
+      }
+      if (*from == LineFeed && consumed == 0 && position > windowStart) {
+        ++position;
+        atEnd = 0;
+        if (from[-1] != CarriageReturn) break;
+        ++consumed;
+        continue;
+      }
     }
     unsigned char byte = 0;
     result = ReadByte(byte);
