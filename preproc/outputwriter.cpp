@@ -20,14 +20,20 @@ void WriteOutputLine(const std::string& line) {
   if (text.size() < nameLength + 3 || text[nameLength + 2] != ':' || memcmp(text.data() + 2, name, nameLength) != 0) {
     text.assign("/*").append(name, nameLength).push_back(':');
   }
-  text.resize(nameLength + 3);
-  char number[16];
-  auto converted = std::to_chars(number, number + sizeof number, static_cast<long>(errorContext.lineNumber));
-  text.append(number, converted.ptr);
-  text.append("*/\t");
-  // The line as WriteLine would write it: the text up to a NUL, CR LF.
-  text.append(line.c_str(), strnlen(line.c_str(), line.size()));
-  text.append("\r\n");
+  // The line as WriteLine would write it: the text up to a NUL, CR LF. The
+  // text only grows, and the annotation and the line are written into it in
+  // place.
+  const size_t lineLength = strnlen(line.c_str(), line.size());
+  const size_t longest = nameLength + 3 + 24 + 3 + lineLength + 2;
+  if (text.size() < longest) text.resize(2 * longest);
+  char* const start = text.data();
+  char* end = std::to_chars(start + nameLength + 3, start + nameLength + 27,
+                            static_cast<long>(errorContext.lineNumber)).ptr;
+  memcpy(end, "*/\t", 3);
+  memcpy(end + 3, line.data(), lineLength);
+  end += 3 + lineLength;
+  memcpy(end, "\r\n", 2);
+  end += 2;
   // A lost line would make POV-Ray render something other than the scene.
-  if (!sceneOutput.WriteText(text.data(), text.size())) ReportError("Can not write to <%s>", ScenePovName);
+  if (!sceneOutput.WriteText(start, static_cast<size_t>(end - start))) ReportError("Can not write to <%s>", ScenePovName);
 }
