@@ -58,9 +58,10 @@ void ReportError(const char* format, ...) {
 
 // The text of "%.10f" for magnitudes below 1e15, computed exactly: the value
 // times 10^10 as an integer of 64 or 128 bits, rounded half to even like printf.
-static bool FormatFixed10(double value, std::string& text) {
+// Writes at most ShortNumberSize bytes to out and gives their count, or 0.
+static size_t FormatFixed10(double value, char* out) {
   double magnitude = std::fabs(value);
-  if (!(magnitude < 1e15)) return false;
+  if (!(magnitude < 1e15)) return 0;
   uint64_t whole = 0;
   uint64_t decimals = 0;
   if (magnitude == static_cast<double>(static_cast<uint64_t>(magnitude))) {
@@ -144,8 +145,9 @@ static bool FormatFixed10(double value, std::string& text) {
     *--start = static_cast<char>('0' + whole);
   }
   if (std::signbit(value)) *--start = '-';
-  text.assign(start, end);
-  return true;
+  const auto size = static_cast<size_t>(end - start);
+  std::memcpy(out, start, size);
+  return size;
 }
 
 namespace {
@@ -161,6 +163,24 @@ std::array<RecentText, 256> recentTexts;
 
 }  // namespace
 
+size_t FormatShortNumber(double value, char* out) {
+  if (std::isnan(value) || std::isinf(value)) return 0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  RecentText& recent = recentTexts[(bits * 0x9E3779B97F4A7C15u) >> 56];
+  if (recent.size != 0 && recent.bits == bits) {
+    std::memcpy(out, recent.text, recent.size);
+    return recent.size;
+  }
+  const size_t size = FormatFixed10(value, out);
+  if (size != 0 && size <= sizeof recent.text) {
+    recent.bits = bits;
+    recent.size = static_cast<uint8_t>(size);
+    std::memcpy(recent.text, out, size);
+  }
+  return size;
+}
+
 std::string FormatNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -169,13 +189,14 @@ std::string FormatNumber(double value) {
   RecentText& recent = recentTexts[(bits * 0x9E3779B97F4A7C15u) >> 56];
   if (recent.size != 0 && recent.bits == bits) return std::string(recent.text, recent.size);
   std::string text;
-  if (FormatFixed10(value, text)) {
-    if (text.size() <= sizeof recent.text) {
+  char fixed[ShortNumberSize];
+  if (size_t size = FormatFixed10(value, fixed); size != 0) {
+    if (size <= sizeof recent.text) {
       recent.bits = bits;
-      recent.size = static_cast<uint8_t>(text.size());
-      std::memcpy(recent.text, text.data(), text.size());
+      recent.size = static_cast<uint8_t>(size);
+      std::memcpy(recent.text, fixed, size);
     }
-    return text;
+    return std::string(fixed, size);
   }
   char small[48];
   int size = snprintf(small, sizeof small, "%.10f", value);

@@ -35,3 +35,8 @@ void SetExitAction(void (*action)(int code));
 // magnitude are written in full; infinities give "inf" and "-inf", undefined
 // values "nan".
 std::string FormatNumber(double value);
+// FormatNumber's text into out, for every finite value below 1e15 in
+// magnitude, whose text has at most ShortNumberSize bytes; else 0, for
+// FormatNumber to answer.
+inline constexpr size_t ShortNumberSize = 32;
+size_t FormatShortNumber(double value, char* out);

@@ -67,7 +67,15 @@ TEST(FormatNumber, MatchesTheLibraryFormatEverywhere) {
     double tie = static_cast<double>(random() % 2000000) / 2048.0 + 0.00000000005;
     for (double value : {scaled, pattern, tie, std::nextafter(tie, 0.0), static_cast<double>(i) / 8.0}) {
       if (std::isnan(value) || std::isinf(value)) continue;
-      ASSERT_EQ(FormatNumber(value), PrintfNumber(value)) << value;
+      const std::string expected = PrintfNumber(value);
+      ASSERT_EQ(FormatNumber(value), expected) << value;
+      // The short form agrees wherever it answers, and answers below 1e15.
+      char text[ShortNumberSize];
+      const size_t size = FormatShortNumber(value, text);
+      if (size != 0) {
+        ASSERT_EQ(std::string(text, size), expected) << value;
+      }
+      ASSERT_EQ(size != 0, std::fabs(value) < 1e15) << value;
     }
   }
 }

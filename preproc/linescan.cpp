@@ -165,6 +165,16 @@ struct LineScan {
     to[text.size() + 1] = ' ';
     used += text.size() + 2;
   }
+  // A value's text between blanks, formatted in place where it is short.
+  void AppendNumber(double value) {
+    char text[ShortNumberSize];
+    const size_t size = FormatShortNumber(value, text);
+    if (size != 0) {
+      AppendValue({text, size});
+    } else {
+      AppendValue(FormatNumber(value));
+    }
+  }
   // The value between blanks, the piece of a group that evaluated.
   void AppendValue(std::string_view text) {
     char* to = Room(text.size() + 2);
@@ -237,7 +247,7 @@ bool LineScan::Group(const Item& item) {
           if (literal.asItStands) {
             AppendLiteral(token);
           } else {
-            AppendValue(FormatNumber(literal.value));
+            AppendNumber(literal.value);
           }
           return true;
         }
@@ -347,7 +357,7 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, uint32_t hash) {
     if (asItStands) {
       AppendValue(operands[0]->ValueText());
     } else {
-      AppendValue(FormatNumber(value));
+      AppendNumber(value);
     }
   } else {
     for (uint16_t t = 0; t < count; ++t) AppendTokenWithBlank(Text(first[t]));
@@ -399,7 +409,7 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
     if (literal.asItStands) {
       AppendLiteral(key);
     } else {
-      AppendValue(FormatNumber(literal.value));
+      AppendNumber(literal.value);
     }
     return 1;
   }
@@ -470,7 +480,7 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
   if (asItStands) {
     AppendValue(operands[0]->ValueText());
   } else {
-    AppendValue(FormatNumber(value));
+    AppendNumber(value);
   }
   if (MathErrorFlag != 0) return 1;
   GroupAnswer* slot = SlotToKeep(hash);
@@ -496,7 +506,11 @@ bool LineScan::AnswerVariable(const CVariable& variable) {
   if (!lone.plain) return false;
   exprStatus = StatusOk;
   if (place != nullptr) *place = lone.value;
-  AppendValue(lone.asItStands ? std::string_view(variable.ValueText()) : std::string_view(FormatNumber(lone.value)));
+  if (lone.asItStands) {
+    AppendValue(variable.ValueText());
+  } else {
+    AppendNumber(lone.value);
+  }
   return true;
 }
 
