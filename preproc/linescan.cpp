@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -212,7 +213,30 @@ struct LineScan {
   // A lone variable whose value's text is a plain literal: that value, in
   // place of a kept answer, which would cost more to find than this.
   [[gnu::noinline]] bool AnswerVariable(const CVariable& variable);
+  // Keeps the answer written to out from pieceStart on for the group key,
+  // good while the variables it read (null entries name none) keep their stamps.
+  void KeepAnswer(uint32_t hash, std::string_view key, size_t pieceStart, double value, bool evaluated,
+                  bool setsStatus, ExprStatus status, std::span<const CVariable* const> reads);
 };
+
+void LineScan::KeepAnswer(uint32_t hash, std::string_view key, size_t pieceStart, double value, bool evaluated,
+                          bool setsStatus, ExprStatus status, std::span<const CVariable* const> reads) {
+  GroupAnswer* slot = SlotToKeep(hash);
+  if (slot == nullptr) return;
+  slot->key.assign(key);
+  slot->piece.assign(out, pieceStart, used - pieceStart);
+  slot->value = value;
+  slot->evaluated = evaluated;
+  slot->setsStatus = setsStatus;
+  slot->status = status;
+  slot->shape = theVariables.Shape();
+  slot->readCount = 0;
+  for (const CVariable* variable : reads) {
+    if (variable == nullptr) continue;
+    slot->reads[slot->readCount] = variable;
+    slot->stamps[slot->readCount++] = variable->Stamp();
+  }
+}
 
 // A group that assigns nothing: a lone word or literal that names no
 // variable answered from its text; else the answer from the cache while the
@@ -366,20 +390,7 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, uint32_t hash) {
   const bool setsStatus = exprStatus != NoStatus;
   if (!setsStatus) exprStatus = before;
   if (MathErrorFlag != 0) return evaluated;
-  GroupAnswer* slot = SlotToKeep(hash);
-  if (slot == nullptr) return evaluated;
-  slot->key.assign(key);
-  slot->piece.assign(out, pieceStart, used - pieceStart);
-  slot->value = value;
-  slot->evaluated = evaluated;
-  slot->setsStatus = setsStatus;
-  slot->status = exprStatus;
-  slot->shape = variables.Shape();
-  slot->readCount = readCount;
-  for (int i = 0; i < readCount; ++i) {
-    slot->reads[i] = reads[i];
-    slot->stamps[i] = reads[i]->Stamp();
-  }
+  KeepAnswer(hash, key, pieceStart, value, evaluated, setsStatus, exprStatus, {reads, static_cast<size_t>(readCount)});
   return evaluated;
 }
 
@@ -483,21 +494,7 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     AppendNumber(value);
   }
   if (MathErrorFlag != 0) return 1;
-  GroupAnswer* slot = SlotToKeep(hash);
-  if (slot == nullptr) return 1;
-  slot->key.assign(key);
-  slot->piece.assign(out, pieceStart, used - pieceStart);
-  slot->value = value;
-  slot->evaluated = true;
-  slot->setsStatus = true;
-  slot->status = StatusOk;
-  slot->shape = variables.Shape();
-  slot->readCount = 0;
-  for (const CVariable* variable : operands) {
-    if (variable == nullptr) continue;
-    slot->reads[slot->readCount] = variable;
-    slot->stamps[slot->readCount++] = variable->Stamp();
-  }
+  KeepAnswer(hash, key, pieceStart, value, true, true, StatusOk, operands);
   return 1;
 }
 
