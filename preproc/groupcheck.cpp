@@ -47,7 +47,8 @@ bool ParenthesesStopEvaluation(std::string_view line) {
   }
   if (depth != 0) return true;
 
-  // The grouping of the line evaluation, step by step.
+  // The grouping of the line evaluation (EvaluateViews in lineeval.cpp), step
+  // by step: a change to one is a change to both.
   std::vector<std::string_view> tokens;
   TokenizeViews(line, tokens);
   Classifier lineClassifier;

@@ -234,6 +234,9 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
   return false;
 }
 
+// The grouping below has two twins that change with it: ParenthesesStopEvaluation
+// (groupcheck.cpp) repeats it without stopping, and ScanLine (linescan.cpp)
+// answers the lines it can in one scan; tests hold each against this path.
 bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, double* place, IncludeAction include,
                    Scratch& scratch) {
   text.clear();
