@@ -42,6 +42,11 @@ class CTextFile {
   bool WriteString(const char* text);
   bool WriteLine(const char* text);  // the text, then CR LF
   bool WriteText(const char* data, size_t count);  // WriteBytes of any length
+  // Where count bytes written now would land in the window in one go, or
+  // nullptr when they would not; TakeRoom(n) then counts n <= count of them
+  // as written there, as WriteText of the same bytes would.
+  char* RoomAhead(size_t count);
+  void TakeRoom(size_t count);
   int32_t Seek(int32_t offset, int16_t origin);
   // Writes a dirty window and every byte held back; false when any write
   // since the last Flush failed.

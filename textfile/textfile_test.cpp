@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -313,7 +314,15 @@ TEST(TextFileModel, RandomAccessMatchesAPlainByteArray) {
             unsigned letters = random() % 4 == 0 ? 7 : 4;  // sequenced: the same draws with every compiler
             c = alphabet[random() % letters];
           }
-          ASSERT_TRUE(file.WriteString(text.c_str()));
+          // Every other text goes straight into the window where it fits
+          // there, as the output writer puts its lines.
+          char* room = text.size() % 2 == 0 ? file.RoomAhead(text.size() + 5) : nullptr;
+          if (room != nullptr) {
+            memcpy(room, text.data(), text.size());
+            file.TakeRoom(text.size());
+          } else {
+            ASSERT_TRUE(file.WriteString(text.c_str()));
+          }
           if (model.size() < position + text.size()) model.resize(position + text.size(), '\0');
           model.replace(static_cast<size_t>(position), text.size(), text);
           position += static_cast<int32_t>(text.size());
