@@ -251,6 +251,11 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
         position += run;
         consumed = static_cast<uint16_t>(consumed + run);
         atEnd = 0;
+        // Most runs stop at the CR that ends the line, in the window.
+        if (run < available && (from[run] == CarriageReturn || from[run] == CtrlZ)) {
+          ++position;
+          break;
+        }
         continue;
       }
       // The CR that ends the line, and the LF of a CR LF pair whose CR is
