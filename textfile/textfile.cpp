@@ -244,6 +244,16 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
       const unsigned char* from = buffer + (position - windowStart);
       int32_t available = windowEnd - position;
       if (available > limit - consumed) available = limit - consumed;
+      // The LF of a CR LF pair whose CR is in the window too, which opens
+      // most lines, is taken here as the byte reads below take it.
+      if (*from == LineFeed && consumed == 0 && position > windowStart) {
+        ++position;
+        atEnd = 0;
+        if (from[-1] != CarriageReturn) break;
+        ++consumed;
+        ++from;
+        if (--available == 0) continue;
+      }
       int32_t run = OrdinaryRun(from, available);
       if (run > 0) {
         memcpy(destination, from, static_cast<size_t>(run));
@@ -258,19 +268,11 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
         }
         continue;
       }
-      // The CR that ends the line, and the LF of a CR LF pair whose CR is
-      // in the window too, are taken here as the byte reads below take them.
+      // The CR that ends the line is taken here as the byte reads below take it.
       if (*from == CarriageReturn || *from == CtrlZ) {
         ++position;
         atEnd = 0;
         break;
-      }
-      if (*from == LineFeed && consumed == 0 && position > windowStart) {
-        ++position;
-        atEnd = 0;
-        if (from[-1] != CarriageReturn) break;
-        ++consumed;
-        continue;
       }
     }
     unsigned char byte = 0;

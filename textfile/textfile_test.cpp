@@ -67,6 +67,9 @@ TEST(TextFileRead, LineEnds) {
                                           {"z", false, true}}},
       {"511 characters, CR LF", b511 + "\r\nz", {{b511, true, false}, {"", true, false}, {"z", false, true}}},
       {"511 characters, LF", b511 + "\nz", {{b511, true, false}, {"", true, false}, {"z", false, true}}},
+      // The LF of the CR LF pair before a line counts toward its 511 bytes.
+      {"511 characters after a CR LF", "z\r\n" + b511,
+       {{"z", true, false}, {b511.substr(0, 510), true, false}, {"b", false, true}}},
   };
   TempDir dir;
   for (const auto& c : cases) {
