@@ -110,10 +110,11 @@ bool CTextFile::LoadWindow() {
     windowStart = windowEnd = -1;
     return false;
   }
-  memset(buffer, 0, TextFileBufferSize);
+  // The window holds zeros behind the bytes loaded into it.
   // At or past the end of the file a read would find nothing, so long as
   // nothing else can have written to it.
   if (!shared && diskEndChanges == FileChanges() && position >= diskEnd) {
+    memset(buffer, 0, TextFileBufferSize);
     windowStart = windowEnd = position;
     return true;
   }
@@ -131,6 +132,7 @@ bool CTextFile::LoadWindow() {
     fileOffset = -1;
     return false;
   }
+  memset(buffer + count, 0, static_cast<size_t>(TextFileBufferSize - count));
   windowEnd = windowStart + static_cast<int32_t>(count);
   fileOffset = windowEnd;
   if (count < TextFileBufferSize) NoteDiskEnd(windowEnd);
@@ -162,6 +164,7 @@ bool CTextFile::LoadFromBlock() {
   }
   int32_t count = blockEnd - position < TextFileBufferSize ? blockEnd - position : TextFileBufferSize;
   memcpy(buffer, block + (position - blockStart), static_cast<size_t>(count));
+  memset(buffer + count, 0, static_cast<size_t>(TextFileBufferSize - count));
   windowStart = position;
   windowEnd = position + count;
   return true;
