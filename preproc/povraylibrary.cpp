@@ -10,8 +10,8 @@
 #include <optional>
 #include <set>
 
-#include "render/renderoptions.h"
 #include "platform/dosfile.h"
+#include "preproc/sourcereader.h"
 
 namespace {
 
@@ -112,14 +112,9 @@ const std::vector<std::string>& PovrayLibraryFolders() {
 
 bool IsPovrayLibraryFile(const std::string& name) {
   if (name.empty() || PovrayLibraryFolders().empty()) return false;
-  // The reader's order: the name as it stands, then under each +L folder.
-  if (DosExists(name)) return InsideLibrary(name);
-  for (const auto& directory : renderOptions.libraryPaths) {
-    std::string candidate(directory, strnlen(directory, sizeof directory));
-    candidate.push_back('\\');
-    candidate.append(name);
-    if (DosExists(candidate)) return InsideLibrary(candidate);
-  }
+  // Where the reader would find it, if anywhere.
+  std::string found = FindSourceFile(name, [](const std::string& candidate) { return DosExists(candidate); });
+  if (!found.empty()) return InsideLibrary(found);
   for (const std::string& folder : PovrayLibraryFolders()) {
     if (DosExists(folder + "/" + name)) return true;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "diagnostics/diagnostics.h"
 #include "platform/keyboard.h"
@@ -111,17 +112,23 @@ static void PollKeyboard() {
   }
 }
 
-// Opens path as named, else under each library directory in turn; returns the name that opened.
-static std::string OpenSource(CTextFile& file, const std::string& path) {
-  if (file.Open(path, ModeRead)) return path;
+std::string FindSourceFile(const std::string& path, const std::function<bool(const std::string&)>& found) {
+  if (found(path)) return path;
   std::string name;
   for (const auto& directory : renderOptions.libraryPaths) {
     name.assign(directory, strnlen(directory, sizeof directory));
     name.push_back('\\');
     name.append(path);
-    if (file.Open(name, ModeRead)) return name;
+    if (found(name)) return name;
   }
-  ReportError("Can not open <%s> for reading", path.c_str());
+  return "";
+}
+
+// Opens path where FindSourceFile finds it; returns the name that opened.
+static std::string OpenSource(CTextFile& file, const std::string& path) {
+  std::string name = FindSourceFile(path, [&](const std::string& candidate) { return file.Open(candidate, ModeRead); });
+  if (name.empty()) ReportError("Can not open <%s> for reading", path.c_str());
+  return name;
 }
 
 // POV-Ray 3 mode: a line of POV-Ray's own language (a block up to its #end,

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 inline constexpr int MaxNestedFiles = 64;
 
 // Reads path from firstLine to lastLine (0 or less: no limit on that side).
 void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLine);
+
+// The first name that found accepts of path as named and path under each
+// library directory in turn, or "" when it accepts none: where the reader
+// looks for a source file.
+std::string FindSourceFile(const std::string& path, const std::function<bool(const std::string&)>& found);
 
 // Removes comments from line, carrying the block comment depth across lines.
 void RemoveComments(std::string& line, int16_t& commentDepth);
