@@ -2,6 +2,7 @@
 #include "preproc/linescan.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -13,6 +14,7 @@
 #include "expr/matherror.h"
 #include "preproc/groupcache.h"
 #include "preproc/lineeval.h"
+#include "preproc/lineplan.h"
 #include "preproc/povray3mode.h"
 #include "preproc/tokenizer.h"
 #include "vars/variablelist.h"
@@ -119,6 +121,15 @@ struct LineScan {
   bool neededMore = false;
   Token tokens[MaxScanned + 1];
   Item items[MaxScanned + 1];
+  // The variables the last answer from the text or the cache read.
+  const CVariable* answerReads[GroupAnswerReads];
+  int answerReadCount = 0;
+  bool wordAsItStands = false;  // the last answer was a word that named no variable
+  // The line masked for its plan, and the pieces the scan finds for a plan.
+  MaskedLine masked;
+  PlanItem planItems[PlanItemLimit];
+  LinePlan* lastPlan = nullptr;  // the plan the last line followed or made
+  PlannedLine plannedLine;       // the line lastPlan was last found for
 
   std::string_view Text(const Token& token) const { return {data + token.start, token.length}; }
 
@@ -401,11 +412,16 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
   if (povray3Mode && (c == '*' || c == '/' || c == '^')) return -1;
   const CVariableList& variables = theVariables;
   const CVariable* lone = count == 1 && firstClass == ClassWord ? variables.FindVariable(key) : nullptr;
+  answerReadCount = 0;
+  wordAsItStands = false;
   if (lone != nullptr) [[unlikely]] {
+    answerReads[0] = lone;
+    answerReadCount = 1;
     if (AnswerVariable(*lone)) return 1;
   } else if (count == 1 && firstClass == ClassWord) {
     if (StartsRefusedWord[c]) {
       AppendTokenWithBlank(key);
+      wordAsItStands = true;
       return 0;
     }
     if (c < '0' || c > '9') return -1;
@@ -434,6 +450,8 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
   AppendPiece(kept->piece);
   if (kept->setsStatus) exprStatus = kept->status;
   if (kept->evaluated && place != nullptr) *place = kept->value;
+  answerReadCount = kept->readCount;
+  for (int i = 0; i < kept->readCount; ++i) answerReads[i] = kept->reads[i];
   return kept->evaluated ? 1 : 0;
 }
 
@@ -464,8 +482,9 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
   int readCount = 0;
   for (int t = 0; t < count; ++t) {
     operands[t] = variables.FindVariable(texts[t]);
-    if (operands[t] != nullptr) ++readCount;
+    if (operands[t] != nullptr) answerReads[readCount++] = operands[t];
   }
+  answerReadCount = readCount;
   if (readCount == 0 && count == 1) return -1;
   auto operand = [&](int t) { return ReadOperand(operands[t], texts[t]); };
   double value = 0.0;
@@ -534,7 +553,9 @@ enum class Direct { Answered, Record, Decline };
 // kept. At a group that needs more it gives up (Record), as it gives up at
 // what the token list must see (Decline); either way it takes back the status
 // and the value it had set, the only effects of the answers it gave.
-Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
+// With plan, the scan that answered keeps the pieces it found as the plan
+// of the lines that mask as this one.
+Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result, const MaskedLine* plan) {
   const char* data = scan.line;
   const ExprStatus statusBefore = exprStatus;
   const double valueBefore = place != nullptr ? *place : 0.0;
@@ -555,6 +576,13 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
   uint16_t groupStart = 0, groupEnd = 0, groupCount = 0;
   uint8_t groupClass = 0;
   bool assigns = false;
+  int pieceCount = 0;  // how many pieces the plan has, PlanItemLimit + 1 when too many
+  auto keepPiece = [&](uint16_t start, uint16_t end, uint16_t count, uint8_t firstClass, bool assigning,
+                       bool asItStands) {
+    if (plan == nullptr || pieceCount > PlanItemLimit) return;
+    if (pieceCount < PlanItemLimit) scan.planItems[pieceCount] = {start, end, count, firstClass, assigning, 0, 0, asItStands};
+    ++pieceCount;
+  };
 
   for (size_t i = 0; i < size;) {
     const size_t start = i;
@@ -586,6 +614,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
         if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, scan.missed);
         if (answer < 0) return giveUp(Direct::Record);
       }
+      keepPiece(groupStart, groupEnd, groupCount, groupClass, assigns, scan.wordAsItStands);
       goodCount += answer;
       open = false;
     }
@@ -593,6 +622,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
     previousClass = tokenClass;
     if (copied) {
       scan.AppendFromLine(data + start, i - start);
+      keepPiece(static_cast<uint16_t>(start), static_cast<uint16_t>(i), 0, 0, false, false);
       continue;
     }
     if (!open) {
@@ -614,7 +644,109 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result) {
       if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, scan.missed);
       if (answer < 0) return giveUp(Direct::Record);
     }
+    keepPiece(groupStart, groupEnd, groupCount, groupClass, assigns, scan.wordAsItStands);
     goodCount += answer;
+  }
+  if (plan != nullptr && pieceCount <= PlanItemLimit) {
+    scan.lastPlan = KeepPlan(*plan, scan.planItems, pieceCount, theVariables.Shape());
+    if (scan.lastPlan != nullptr) RememberLine(scan.plannedLine, scan.line, size);
+  }
+  result = goodCount == 1;
+  return Direct::Answered;
+}
+
+// Whether size bytes (1 to 24) at a and b are the same; 24 bytes may be
+// read at both.
+inline bool SameShortText(const char* a, const char* b, size_t size) {
+  if constexpr (std::endian::native != std::endian::little) return memcmp(a, b, size) == 0;
+  uint64_t x[3];
+  uint64_t y[3];
+  memcpy(x, a, sizeof x);
+  memcpy(y, b, sizeof y);
+  // The bytes of a word from its first on are its low bits from the lowest on.
+  const uint64_t d0 = x[0] ^ y[0];
+  if (size <= 8) return (d0 << (64 - 8 * size)) == 0;
+  const uint64_t d1 = x[1] ^ y[1];
+  if (size <= 16) return d0 == 0 && (d1 << (128 - 8 * size)) == 0;
+  return d0 == 0 && d1 == 0 && ((x[2] ^ y[2]) << (192 - 8 * size)) == 0;
+}
+
+// Whether the memo holds for the group text of size bytes in the line. The
+// plan it belongs to holds only while the variable list keeps its shape.
+inline bool MemoHolds(const GroupMemo& memo, const char* text, size_t size) {
+  if (memo.textSize != size || !SameShortText(memo.text, text, size)) return false;
+  if (memo.povray3 != povray3Mode) return false;
+  for (int i = 0; i < memo.readCount; ++i) {
+    if (memo.reads[i]->Stamp() != memo.stamps[i]) return false;
+  }
+  return true;
+}
+
+// The scan of a line that masks as one scanned before: the steps of the
+// plan, each in the line's own places; a group whose text and variables
+// are as when the plan last answered it gets that answer again, any other is
+// answered as ScanAndAnswer answers it, and its answer kept in the plan.
+Direct FollowPlan(LineScan& scan, LinePlan& plan, double* place, bool& result) {
+  const ExprStatus statusBefore = exprStatus;
+  const double valueBefore = place != nullptr ? *place : 0.0;
+  scan.place = place;
+  scan.used = 0;
+  int goodCount = 0;
+  const int16_t* shiftAfter = scan.masked.shiftAfter;
+  for (int k = 0; k < plan.stepCount; ++k) {
+    const PlanStep& step = plan.steps[k];
+    if (step.count == 0) {
+      scan.AppendFromLine(plan.fixed + step.start, step.end - step.start);
+      continue;
+    }
+    const auto start = static_cast<uint16_t>(step.start + shiftAfter[step.runsBeforeStart]);
+    const auto end = static_cast<uint16_t>(step.end + shiftAfter[step.runsBeforeEnd]);
+    const char* text = scan.line + start;
+    const size_t size = end - start;
+    GroupMemo& memo = plan.memos[k];
+    if (MemoHolds(memo, text, size) && (place == nullptr || memo.valueKnown || !memo.evaluated)) {
+      memcpy(scan.LineRoom(), memo.piece, MemoPieceLimit);
+      scan.used += memo.pieceSize;
+      if (memo.setsStatus) exprStatus = memo.status;
+      if (memo.evaluated) {
+        if (place != nullptr) *place = memo.value;
+        ++goodCount;
+      }
+      continue;
+    }
+    const ExprStatus before = exprStatus;
+    exprStatus = NoStatus;
+    const size_t pieceStart = scan.used;
+    int answer = scan.AnswerFromText(start, end, step.count, step.firstClass, step.assigns);
+    if (answer < 0) [[unlikely]] {
+      if (answer == -2) answer = scan.AnswerOperation(start, end, step.count, scan.missed);
+      if (answer < 0) {
+        exprStatus = statusBefore;
+        if (place != nullptr) *place = valueBefore;
+        return Direct::Record;
+      }
+    }
+    const bool setsStatus = exprStatus != NoStatus;
+    if (!setsStatus) exprStatus = before;
+    goodCount += answer;
+    const size_t pieceSize = scan.used - pieceStart;
+    memo.textSize = 0;
+    if (size > MemoTextLimit || pieceSize > MemoPieceLimit || MathErrorFlag != 0) continue;
+    memo.textSize = static_cast<uint8_t>(size);
+    memo.povray3 = povray3Mode;
+    memo.evaluated = answer == 1;
+    memo.setsStatus = setsStatus;
+    memo.status = exprStatus;
+    memo.pieceSize = static_cast<uint8_t>(pieceSize);
+    memo.valueKnown = place != nullptr;
+    memo.value = place != nullptr ? *place : 0.0;
+    memcpy(memo.text, text, size);
+    memcpy(memo.piece, scan.out.data() + pieceStart, pieceSize);
+    memo.readCount = static_cast<uint8_t>(scan.answerReadCount);
+    for (int i = 0; i < scan.answerReadCount; ++i) {
+      memo.reads[i] = scan.answerReads[i];
+      memo.stamps[i] = scan.answerReads[i]->Stamp();
+    }
   }
   result = goodCount == 1;
   return Direct::Answered;
@@ -629,7 +761,30 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   if (scan.out.size() < LineHeadroom) scan.out.resize(LineHeadroom);
   if (!scan.neededMore) {
     bool answered = false;
-    switch (ScanAndAnswer(scan, size, place, answered)) {
+    // Lines alike in a scene mostly come one after another: the plan of
+    // the line before is tried first.
+    // the line before is tried first, and before that whether the line is
+    // the one that plan was last found for with other digits in the same places.
+    const uint64_t shape = theVariables.Shape();
+    LinePlan* plan = scan.lastPlan;
+    bool masked = true;
+    if (plan == nullptr || plan->shape != shape) {
+      plan = nullptr;
+    } else if (!DiffersOnlyInDigits(scan.plannedLine, scan.line, size)) {
+      if (!MatchPlan(*plan, scan.line, size, scan.masked)) plan = nullptr;
+      if (plan != nullptr) RememberLine(scan.plannedLine, scan.line, size);
+    }
+    if (plan == nullptr) {
+      masked = MaskDigits(scan.line, size, scan.masked);
+      plan = masked ? FindPlan(scan.masked, shape) : nullptr;
+      if (plan != nullptr) {
+        scan.lastPlan = plan;
+        RememberLine(scan.plannedLine, scan.line, size);
+      }
+    }
+    const Direct how = plan != nullptr ? FollowPlan(scan, *plan, place, answered)
+                                       : ScanAndAnswer(scan, size, place, answered, masked ? &scan.masked : nullptr);
+    switch (how) {
       case Direct::Answered:
         text.assign(scan.out, 0, scan.used);
         return answered;

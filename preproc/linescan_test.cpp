@@ -14,6 +14,7 @@
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
 #include "preproc/lineeval.h"
+#include "preproc/povray3mode.h"
 #include "testsupport/testsupport.h"
 #include "vars/variablelist.h"
 
@@ -34,6 +35,11 @@ std::string Shown(const std::string& text) {
   return shown;
 }
 
+// Lines of RunLines that switch POV-Ray 3 mode on, and the mark of a line
+// evaluated with no place for its value.
+const std::string PovrayMode = "<POV-Ray 3 mode>";
+constexpr char Valueless = '\2';
+
 // Evaluates the lines in order in a child, from the same program state each
 // time, and prints after each line what any later part could see of it: the
 // rebuilt text, the result, the value, the status, the math error flag; at
@@ -49,16 +55,24 @@ ChildResult RunLines(const std::vector<std::string>& lines, bool scan) {
     theVariables.AddVariable("v1", 1e20);
     theVariables.AddVariable("7", 3);  // a name that looks like a number
     for (const std::string& line : lines) {
-      std::string text = line;
+      if (line == PovrayMode) {
+        povray3Mode = true;
+        continue;
+      }
+      // A line marked so is evaluated as the reader evaluates scene lines,
+      // with no place for the value.
+      const bool valueless = !line.empty() && line[0] == Valueless;
+      std::string text = valueless ? line.substr(1) : line;
       double value = -1.25;
+      double* place = valueless ? nullptr : &value;
       bool result;
       if (!scan) {
-        result = EvaluateLineByTokens(text, &value);
-      } else if (std::optional<bool> answer = ScanLine(text, &value)) {
+        result = EvaluateLineByTokens(text, place);
+      } else if (std::optional<bool> answer = ScanLine(text, place)) {
         result = *answer;
         putchar('\1');
       } else {
-        result = EvaluateLineByTokens(text, &value);
+        result = EvaluateLineByTokens(text, place);
       }
       printf("\n<%s> %d %s %d %d", Shown(text).c_str(), result, FormatNumber(value).c_str(), exprStatus,
              MathErrorFlag);
@@ -133,6 +147,24 @@ std::string RandomLine(std::mt19937& random) {
   return line;
 }
 
+// The line with each digit changed at random, and now and then one added
+// to or taken from a run of digits.
+std::string WithOtherDigits(const std::string& line, std::mt19937& random) {
+  std::string changed;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c < '0' || c > '9') {
+      changed += c;
+      continue;
+    }
+    const unsigned roll = random() % 10;
+    if (roll == 0 && i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') continue;  // shorter run
+    changed += static_cast<char>('0' + random() % 10);
+    if (roll == 1) changed += static_cast<char>('0' + random() % 10);  // longer run
+  }
+  return changed;
+}
+
 // Sequences of random lines, so that assignments change the variables that
 // later groups read; each sequence ends at its first fatal error.
 TEST(LineScan, RandomLinesGiveWhatTheTokenListGives) {
@@ -142,8 +174,11 @@ TEST(LineScan, RandomLinesGiveWhatTheTokenListGives) {
   for (int sequence = 0; sequence < 120; ++sequence) {
     std::vector<std::string> sequenceLines;
     for (int i = 0; i < 40; ++i) sequenceLines.push_back(RandomLine(random));
-    // A scene's lines repeat: the cache answers the second time.
+    // A scene's lines repeat: the cache answers the second time; and they
+    // come again with other digits, in runs as long or not: the plan of the
+    // line answers then.
     for (int i = 0; i < 10; ++i) sequenceLines.push_back(sequenceLines[random() % sequenceLines.size()]);
+    for (int i = 0; i < 20; ++i) sequenceLines.push_back(WithOtherDigits(sequenceLines[random() % 40], random));
     SCOPED_TRACE(sequence);
     answered += ExpectSameAsTokenList(sequenceLines, evaluated);
     if (HasFailure()) break;
@@ -185,6 +220,54 @@ TEST(LineScan, KeptAnswersFollowTheVariablesTheyRead) {
                          "(r<x)", "x = 9", "(r<x)"},
                         evaluated);
   EXPECT_EQ(evaluated, 18);
+}
+
+// The plan a line leaves serves the lines that differ from it only in
+// their digits: what each group stands for still follows the variables and
+// the words that become variables; lines of more shapes than plans are kept
+// take the slots of others.
+TEST(LineScan, PlansFollowTheLinesTheyServe) {
+  std::vector<std::string> lines = {
+      "sphere { <1, r*2, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "sphere { <2, r*2, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "sphere { <33, r*2, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "sphere { <7, r*2, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",  // 7 names a variable
+      "sphere { <4, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "sphere { <5, r*3, 1+2*3>, r/2 pigment { rgb <1.50, 007, 1> } }",
+      // After an assignment the next line takes the token list: the one after it the plan.
+      "r = r+1",
+      "sphere { <6, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "sphere { <7, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "pigment = 4",  // a word of the plan becomes a variable
+      "sphere { <8, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "sphere { <8, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      // Digits where the line before had none, and none where it had them.
+      "r r", "r1r", "r r", "1 r", "r 1", "11 r", "r 11", "<5>", "<>", "<5>",
+      // A value first found for a line that asked for none.
+      "\2" "1 r*5", "\2" "2 r*5", "3 r*5", "4 r*5",
+      // A group that POV-Ray 3 mode gives back as it stands.
+      "1, *r, 1", "2, *r, 2", "3, *r, 3", "4, *r, 4", "5, *r, 5", PovrayMode, "6, *r, 6", "7, *r, 7",
+      "sphere { <9, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "sphere { <9, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
+      "a1 b22 c333 1",
+      "a2 b33 c444 2",
+      "a2 = 5",
+      "a2 b33 c444 3",
+      "x*2 y*2 x+y",
+      "x*3 y*3 x+y",
+      "x = 1/0",
+      "x*3 y*3 x+y",
+      "x*3 y*3 x+y",
+      "(r<7) (x<8)",
+      "(r<9) (x<1)",
+  };
+  // Lines of as many shapes as the plans kept, and more, and the first again.
+  for (int i = 0; i < 300; ++i) lines.push_back(std::string(static_cast<size_t>(i % 150 + 1), 'w') + " 1 r*2");
+  lines.push_back(lines[0]);
+  lines.push_back(lines[1]);
+  int evaluated = 0;
+  EXPECT_EQ(ExpectSameAsTokenList(lines, evaluated), static_cast<int>(lines.size()) - 1);
+  EXPECT_EQ(evaluated, static_cast<int>(lines.size()) - 1);
 }
 
 }  // namespace
