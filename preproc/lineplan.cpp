@@ -199,8 +199,9 @@ LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCoun
   return &plan;
 }
 
-void RememberLine(PlannedLine& planned, const char* line, size_t size) {
+void RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked) {
   memcpy(planned.text, line, size);
+  memcpy(planned.shiftAfter, masked.shiftAfter, (masked.runCount + 1) * sizeof masked.shiftAfter[0]);
   planned.size = static_cast<uint16_t>(size);
   for (size_t at = 0; at < size; at += 16) planned.digits[at / 16] = static_cast<uint16_t>(DigitMask(line + at));
 }

@@ -106,14 +106,18 @@ bool MatchPlan(const LinePlan& plan, const char* line, size_t size, MaskedLine& 
 
 
 // A line that followed or made a plan, with a bit for each of its digits in
-// each 16 bytes.
+// each 16 bytes, and how much longer than its masked text it is after each
+// run of digits (where a plan's pieces lie in it, and in every line that
+// differs from it only in its digits).
 struct PlannedLine {
   char text[PlanKeyLimit + 16];
   uint16_t size = 0;
   uint16_t digits[PlanKeyLimit / 16 + 1];
+  int16_t shiftAfter[PlanKeyLimit / 2 + 2];
 };
 
-void RememberLine(PlannedLine& planned, const char* line, size_t size);
+// Remembers the line, which masked was made of.
+void RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked);
 
 // Whether the line of size bytes (16 to read behind its start) is the
 // planned one but for the values of its digits, which lie in the same

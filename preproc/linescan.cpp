@@ -649,7 +649,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result, c
   }
   if (plan != nullptr && pieceCount <= PlanItemLimit) {
     scan.lastPlan = KeepPlan(*plan, scan.planItems, pieceCount, theVariables.Shape());
-    if (scan.lastPlan != nullptr) RememberLine(scan.plannedLine, scan.line, size);
+    if (scan.lastPlan != nullptr) RememberLine(scan.plannedLine, scan.line, size, scan.masked);
   }
   result = goodCount == 1;
   return Direct::Answered;
@@ -692,7 +692,7 @@ Direct FollowPlan(LineScan& scan, LinePlan& plan, double* place, bool& result) {
   scan.place = place;
   scan.used = 0;
   int goodCount = 0;
-  const int16_t* shiftAfter = scan.masked.shiftAfter;
+  const int16_t* shiftAfter = scan.plannedLine.shiftAfter;
   for (int k = 0; k < plan.stepCount; ++k) {
     const PlanStep& step = plan.steps[k];
     if (step.count == 0) {
@@ -762,7 +762,6 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   if (!scan.neededMore) {
     bool answered = false;
     // Lines alike in a scene mostly come one after another: the plan of
-    // the line before is tried first.
     // the line before is tried first, and before that whether the line is
     // the one that plan was last found for with other digits in the same places.
     const uint64_t shape = theVariables.Shape();
@@ -772,14 +771,14 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
       plan = nullptr;
     } else if (!DiffersOnlyInDigits(scan.plannedLine, scan.line, size)) {
       if (!MatchPlan(*plan, scan.line, size, scan.masked)) plan = nullptr;
-      if (plan != nullptr) RememberLine(scan.plannedLine, scan.line, size);
+      if (plan != nullptr) RememberLine(scan.plannedLine, scan.line, size, scan.masked);
     }
     if (plan == nullptr) {
       masked = MaskDigits(scan.line, size, scan.masked);
       plan = masked ? FindPlan(scan.masked, shape) : nullptr;
       if (plan != nullptr) {
         scan.lastPlan = plan;
-        RememberLine(scan.plannedLine, scan.line, size);
+        RememberLine(scan.plannedLine, scan.line, size, scan.masked);
       }
     }
     const Direct how = plan != nullptr ? FollowPlan(scan, *plan, place, answered)

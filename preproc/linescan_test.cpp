@@ -243,6 +243,8 @@ TEST(LineScan, PlansFollowTheLinesTheyServe) {
       "sphere { <8, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
       // Digits where the line before had none, and none where it had them.
       "r r", "r1r", "r r", "1 r", "r 1", "11 r", "r 11", "<5>", "<>", "<5>",
+      // A line between of other runs of digits that gets no plan.
+      "1111", "x = 11", "1", "2222",
       // A value first found for a line that asked for none.
       "\2" "1 r*5", "\2" "2 r*5", "3 r*5", "4 r*5",
       // A group that POV-Ray 3 mode gives back as it stands.
