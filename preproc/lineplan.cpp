@@ -154,6 +154,7 @@ LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCoun
   LinePlan& plan = planTable->plans[masked.hash & (PlanSlots - 1)];
   plan.hash = masked.hash;
   plan.shape = shape;
+  plan.rendered = false;
   plan.keySize = masked.size;
   memcpy(plan.key, masked.text, masked.size);
   // The text between the runs of digits.
@@ -206,14 +207,17 @@ void RememberLine(PlannedLine& planned, const char* line, size_t size, const Mas
   for (size_t at = 0; at < size; at += 16) planned.digits[at / 16] = static_cast<uint16_t>(DigitMask(line + at));
 }
 
-bool DiffersOnlyInDigits(const PlannedLine& planned, const char* line, size_t size) {
+bool DiffersOnlyInDigits(const PlannedLine& planned, const char* line, size_t size, ChangedBytes& changed) {
   if (size != planned.size) return false;
+  for (auto& word : changed.bits) word = 0;
   for (size_t at = 0; at < size; at += 16) {
     const size_t left = size - at;
     const unsigned wanted = left >= 16 ? 0xffffu : (1u << left) - 1;
     const unsigned digits = DigitMask(line + at) & wanted;
     if (digits != (planned.digits[at / 16] & wanted)) return false;
-    if (((SameMask(line + at, planned.text + at) | digits) & wanted) != wanted) return false;
+    const unsigned differing = ~SameMask(line + at, planned.text + at) & wanted;
+    if ((differing & ~digits) != 0) return false;
+    changed.bits[at / 64] |= static_cast<uint64_t>(differing) << (at % 64);
   }
   return true;
 }

@@ -17,6 +17,7 @@ inline constexpr int PlanSlots = 64;
 inline constexpr size_t MemoTextLimit = 24;   // longer groups keep no answer in the plan
 inline constexpr size_t MemoPieceLimit = 32;  // nor groups of longer replacements
 inline constexpr int MemoReads = 4;
+inline constexpr size_t PlanRenderLimit = 3 * PlanKeyLimit;  // longer rebuilt lines are not kept
 
 // A line with its runs of digits as one '0' each: the key of its plan, and
 // how much longer than the masked text the line is after each run.
@@ -79,6 +80,12 @@ struct PlanSegment {
   uint16_t length;
 };
 
+struct RenderedGroup {
+  uint8_t step;
+  uint16_t start, end;       // in the line
+  uint16_t pieceStart, pieceEnd;  // in the rendering
+};
+
 struct LinePlan {
   uint32_t hash = 0;  // 0: no plan
   uint64_t shape = 0;  // the variable list's shape its fixed text is good for
@@ -90,6 +97,17 @@ struct LinePlan {
   char fixed[PlanKeyLimit + 16];  // the copied text, 16 bytes to read behind each copy
   PlanStep steps[PlanItemLimit];
   GroupMemo memos[PlanItemLimit];
+  // The rebuilt text of the planned line when every group's answer is in
+  // its memo; for each group its step, where it lies in the planned line and
+  // where its piece begins and ends in the rendering.
+  bool rendered = false;
+  bool renderedPovray3 = false;  // the mode it was rebuilt in
+  uint16_t renderSize = 0;
+  uint8_t groupCount = 0;
+  int8_t renderGood = 0;      // how many groups evaluated
+  uint64_t groupsReading = 0;  // a bit for each group whose answer read variables
+  char rendering[PlanRenderLimit];
+  RenderedGroup groups[PlanItemLimit];
 };
 
 // The plan kept for the masked line while the variable list has shape, or nullptr.
@@ -119,7 +137,23 @@ struct PlannedLine {
 // Remembers the line, which masked was made of.
 void RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked);
 
+// A bit for each byte of a line that differs from the planned line's.
+struct ChangedBytes {
+  uint64_t bits[(PlanKeyLimit + 63) / 64];
+  // Whether a byte in [start, end) changed.
+  bool Any(size_t start, size_t end) const {
+    for (size_t at = start; at < end; at = (at | 63) + 1) {
+      const size_t last = end < ((at | 63) + 1) ? end : (at | 63) + 1;
+      const size_t width = last - at;
+      const uint64_t wanted = width == 64 ? ~uint64_t{0} : ((uint64_t{1} << width) - 1) << (at % 64);
+      if ((bits[at / 64] & wanted) != 0) return true;
+    }
+    return false;
+  }
+};
+
 // Whether the line of size bytes (16 to read behind its start) is the
 // planned one but for the values of its digits, which lie in the same
-// places: then it masks alike, its runs of digits as long.
-bool DiffersOnlyInDigits(const PlannedLine& planned, const char* line, size_t size);
+// places: then it masks alike, its runs of digits as long, and changed
+// marks the digits that differ.
+bool DiffersOnlyInDigits(const PlannedLine& planned, const char* line, size_t size, ChangedBytes& changed);

@@ -130,6 +130,7 @@ struct LineScan {
   PlanItem planItems[PlanItemLimit];
   LinePlan* lastPlan = nullptr;  // the plan the last line followed or made
   PlannedLine plannedLine;       // the line lastPlan was last found for
+  ChangedBytes changed;          // the bytes in which the line differs from it
 
   std::string_view Text(const Token& token) const { return {data + token.start, token.length}; }
 
@@ -682,6 +683,78 @@ inline bool MemoHolds(const GroupMemo& memo, const char* text, size_t size) {
   return true;
 }
 
+// Answers group step k of the plan, at [start, end) in the line, as
+// ScanAndAnswer answers a group, and keeps the answer in the step's memo:
+// 1 or 0 as AnswerFromText, or -1 when the group needs more. kept tells
+// whether the memo now holds the answer.
+int AnswerPlanStep(LineScan& scan, LinePlan& plan, int k, uint16_t start, uint16_t end, bool& kept) {
+  const PlanStep& step = plan.steps[k];
+  const ExprStatus before = exprStatus;
+  exprStatus = NoStatus;
+  const size_t pieceStart = scan.used;
+  int answer = scan.AnswerFromText(start, end, step.count, step.firstClass, step.assigns);
+  if (answer < 0) [[unlikely]] {
+    if (answer == -2) answer = scan.AnswerOperation(start, end, step.count, scan.missed);
+    if (answer < 0) return -1;
+  }
+  const bool setsStatus = exprStatus != NoStatus;
+  if (!setsStatus) exprStatus = before;
+  const size_t size = end - start;
+  const size_t pieceSize = scan.used - pieceStart;
+  // What the answer did is kept in any case, for the rendering's count of
+  // evaluated groups and its status; the answer itself only when it fits.
+  GroupMemo& memo = plan.memos[k];
+  memo.evaluated = answer == 1;
+  memo.setsStatus = setsStatus;
+  memo.status = exprStatus;
+  memo.textSize = 0;
+  kept = size <= MemoTextLimit && pieceSize <= MemoPieceLimit && MathErrorFlag == 0;
+  if (!kept) return answer;
+  memo.textSize = static_cast<uint8_t>(size);
+  memo.povray3 = povray3Mode;
+  memo.pieceSize = static_cast<uint8_t>(pieceSize);
+  memo.valueKnown = scan.place != nullptr;
+  memo.value = scan.place != nullptr ? *scan.place : 0.0;
+  memcpy(memo.text, scan.line + start, size);
+  memcpy(memo.piece, scan.out.data() + pieceStart, pieceSize);
+  memo.readCount = static_cast<uint8_t>(scan.answerReadCount);
+  for (int i = 0; i < scan.answerReadCount; ++i) {
+    memo.reads[i] = scan.answerReads[i];
+    memo.stamps[i] = scan.answerReads[i]->Stamp();
+  }
+  return answer;
+}
+
+// Whether the variables the memo's answer read keep their stamps.
+inline bool ReadsHold(const GroupMemo& memo) {
+  for (int i = 0; i < memo.readCount; ++i) {
+    if (memo.reads[i]->Stamp() != memo.stamps[i]) return false;
+  }
+  return true;
+}
+
+// Keeps the rebuilt line as the plan's rendering when every group's answer
+// is in its memo: the next line that differs from this one only in digits
+// copies what did not change from it.
+void KeepRendering(LineScan& scan, LinePlan& plan, const RenderedGroup* groups, int groupCount, bool allKept) {
+  plan.rendered = allKept && scan.used <= PlanRenderLimit;
+  if (!plan.rendered) return;
+  plan.renderedPovray3 = povray3Mode;
+  plan.renderSize = static_cast<uint16_t>(scan.used);
+  memcpy(plan.rendering, scan.out.data(), scan.used);
+  plan.groupCount = static_cast<uint8_t>(groupCount);
+  int good = 0;
+  uint64_t reading = 0;
+  for (int g = 0; g < groupCount; ++g) {
+    plan.groups[g] = groups[g];
+    const GroupMemo& memo = plan.memos[groups[g].step];
+    good += memo.evaluated;
+    if (memo.readCount != 0) reading |= uint64_t{1} << g;
+  }
+  plan.renderGood = static_cast<int8_t>(good);
+  plan.groupsReading = reading;
+}
+
 // The scan of a line that masks as one scanned before: the steps of the
 // plan, each in the line's own places; a group whose text and variables
 // are as when the plan last answered it gets that answer again, any other is
@@ -692,6 +765,9 @@ Direct FollowPlan(LineScan& scan, LinePlan& plan, double* place, bool& result) {
   scan.place = place;
   scan.used = 0;
   int goodCount = 0;
+  bool allKept = true;
+  RenderedGroup groups[PlanItemLimit];
+  int groupCount = 0;
   const int16_t* shiftAfter = scan.plannedLine.shiftAfter;
   for (int k = 0; k < plan.stepCount; ++k) {
     const PlanStep& step = plan.steps[k];
@@ -701,10 +777,10 @@ Direct FollowPlan(LineScan& scan, LinePlan& plan, double* place, bool& result) {
     }
     const auto start = static_cast<uint16_t>(step.start + shiftAfter[step.runsBeforeStart]);
     const auto end = static_cast<uint16_t>(step.end + shiftAfter[step.runsBeforeEnd]);
-    const char* text = scan.line + start;
-    const size_t size = end - start;
-    GroupMemo& memo = plan.memos[k];
-    if (MemoHolds(memo, text, size) && (place == nullptr || memo.valueKnown || !memo.evaluated)) {
+    RenderedGroup& group = groups[groupCount++];
+    group = {static_cast<uint8_t>(k), start, end, static_cast<uint16_t>(scan.used), 0};
+    const GroupMemo& memo = plan.memos[k];
+    if (MemoHolds(memo, scan.line + start, end - start) && (place == nullptr || memo.valueKnown || !memo.evaluated)) {
       memcpy(scan.LineRoom(), memo.piece, MemoPieceLimit);
       scan.used += memo.pieceSize;
       if (memo.setsStatus) exprStatus = memo.status;
@@ -712,40 +788,109 @@ Direct FollowPlan(LineScan& scan, LinePlan& plan, double* place, bool& result) {
         if (place != nullptr) *place = memo.value;
         ++goodCount;
       }
-      continue;
-    }
-    const ExprStatus before = exprStatus;
-    exprStatus = NoStatus;
-    const size_t pieceStart = scan.used;
-    int answer = scan.AnswerFromText(start, end, step.count, step.firstClass, step.assigns);
-    if (answer < 0) [[unlikely]] {
-      if (answer == -2) answer = scan.AnswerOperation(start, end, step.count, scan.missed);
+    } else {
+      bool kept = false;
+      const int answer = AnswerPlanStep(scan, plan, k, start, end, kept);
       if (answer < 0) {
         exprStatus = statusBefore;
         if (place != nullptr) *place = valueBefore;
+        plan.rendered = false;
         return Direct::Record;
       }
+      allKept = allKept && kept;
+      goodCount += answer;
     }
-    const bool setsStatus = exprStatus != NoStatus;
-    if (!setsStatus) exprStatus = before;
+    group.pieceEnd = static_cast<uint16_t>(scan.used);
+  }
+  KeepRendering(scan, plan, groups, groupCount, allKept);
+  result = goodCount == 1;
+  return Direct::Answered;
+}
+
+// A line that differs from the rendered one only in the digits changed
+// marks, asking for no value: the rendering copied but for the groups whose
+// text changed or whose variables did, which are answered anew.
+Direct FollowRendering(LineScan& scan, LinePlan& plan, const ChangedBytes& changed, bool& result) {
+  const ExprStatus statusBefore = exprStatus;
+  const int groupCount = plan.groupCount;
+  RenderedGroup* groups = plan.groups;
+  // The groups to answer anew: those a changed digit lies in (every digit
+  // lies in a group), and those whose variables changed.
+  uint64_t renew = 0;
+  int g = 0;
+  for (size_t word = 0; word < std::size(changed.bits); ++word) {
+    for (uint64_t bits = changed.bits[word]; bits != 0; bits &= bits - 1) {
+      const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      while (g < groupCount && groups[g].end <= at) ++g;
+      if (g == groupCount) return FollowPlan(scan, plan, nullptr, result);  // a digit is always in a group
+      renew |= uint64_t{1} << g;
+    }
+  }
+  for (uint64_t reading = plan.groupsReading; reading != 0; reading &= reading - 1) {
+    const int r = std::countr_zero(reading);
+    if (!ReadsHold(plan.memos[groups[r].step])) renew |= uint64_t{1} << r;
+  }
+  scan.place = nullptr;
+  scan.used = 0;
+  int goodCount = plan.renderGood;
+  size_t from = 0;  // the rendering is copied up to here
+  bool allKept = true;
+  uint16_t newStart[PlanItemLimit];  // where the pieces answered anew lie in the rebuilt line
+  uint16_t newEnd[PlanItemLimit];
+  for (uint64_t left = renew; left != 0; left &= left - 1) {
+    const int n = std::countr_zero(left);
+    const RenderedGroup& group = groups[n];
+    const size_t copied = group.pieceStart - from;
+    memcpy(scan.Room(copied), plan.rendering + from, copied);
+    scan.used += copied;
+    from = group.pieceEnd;
+    goodCount -= plan.memos[group.step].evaluated;
+    newStart[n] = static_cast<uint16_t>(scan.used);
+    bool kept = false;
+    const int answer = AnswerPlanStep(scan, plan, group.step, group.start, group.end, kept);
+    if (answer < 0) {
+      exprStatus = statusBefore;
+      plan.rendered = false;
+      return Direct::Record;
+    }
+    newEnd[n] = static_cast<uint16_t>(scan.used);
+    allKept = allKept && kept;
     goodCount += answer;
-    const size_t pieceSize = scan.used - pieceStart;
-    memo.textSize = 0;
-    if (size > MemoTextLimit || pieceSize > MemoPieceLimit || MathErrorFlag != 0) continue;
-    memo.textSize = static_cast<uint8_t>(size);
-    memo.povray3 = povray3Mode;
-    memo.evaluated = answer == 1;
-    memo.setsStatus = setsStatus;
-    memo.status = exprStatus;
-    memo.pieceSize = static_cast<uint8_t>(pieceSize);
-    memo.valueKnown = place != nullptr;
-    memo.value = place != nullptr ? *place : 0.0;
-    memcpy(memo.text, text, size);
-    memcpy(memo.piece, scan.out.data() + pieceStart, pieceSize);
-    memo.readCount = static_cast<uint8_t>(scan.answerReadCount);
-    for (int i = 0; i < scan.answerReadCount; ++i) {
-      memo.reads[i] = scan.answerReads[i];
-      memo.stamps[i] = scan.answerReads[i]->Stamp();
+  }
+  const size_t copied = plan.renderSize - from;
+  memcpy(scan.Room(copied), plan.rendering + from, copied);
+  scan.used += copied;
+  // The status the last group that left one left.
+  exprStatus = statusBefore;
+  for (int last = groupCount - 1; last >= 0; --last) {
+    const GroupMemo& memo = plan.memos[groups[last].step];
+    if (memo.setsStatus) {
+      exprStatus = memo.status;
+      break;
+    }
+  }
+  if (renew != 0) {
+    // The rebuilt line is the rendering now: the pieces behind one answered
+    // anew move by what it grew.
+    plan.rendered = allKept && scan.used <= PlanRenderLimit;
+    if (plan.rendered) {
+      int moved = 0;
+      for (int n = 0; n < groupCount; ++n) {
+        RenderedGroup& group = groups[n];
+        if ((renew >> n & 1) == 0) {
+          group.pieceStart = static_cast<uint16_t>(group.pieceStart + moved);
+          group.pieceEnd = static_cast<uint16_t>(group.pieceEnd + moved);
+          continue;
+        }
+        moved = newEnd[n] - group.pieceEnd;
+        group.pieceStart = newStart[n];
+        group.pieceEnd = newEnd[n];
+        const uint64_t bit = uint64_t{1} << n;
+        plan.groupsReading = plan.memos[group.step].readCount != 0 ? plan.groupsReading | bit : plan.groupsReading & ~bit;
+      }
+      plan.renderSize = static_cast<uint16_t>(scan.used);
+      plan.renderGood = static_cast<int8_t>(goodCount);
+      memcpy(plan.rendering, scan.out.data(), scan.used);
     }
   }
   result = goodCount == 1;
@@ -767,9 +912,14 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
     const uint64_t shape = theVariables.Shape();
     LinePlan* plan = scan.lastPlan;
     bool masked = true;
+    bool rendered = false;  // the line can copy the plan's rendering
+    ChangedBytes& changed = scan.changed;
     if (plan == nullptr || plan->shape != shape) {
       plan = nullptr;
-    } else if (!DiffersOnlyInDigits(scan.plannedLine, scan.line, size)) {
+    } else if (DiffersOnlyInDigits(scan.plannedLine, scan.line, size, changed)) {
+      rendered = plan->rendered && plan->renderedPovray3 == povray3Mode && place == nullptr;
+      memcpy(scan.plannedLine.text, scan.line, size);
+    } else {
       if (!MatchPlan(*plan, scan.line, size, scan.masked)) plan = nullptr;
       if (plan != nullptr) RememberLine(scan.plannedLine, scan.line, size, scan.masked);
     }
@@ -781,8 +931,9 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
         RememberLine(scan.plannedLine, scan.line, size, scan.masked);
       }
     }
-    const Direct how = plan != nullptr ? FollowPlan(scan, *plan, place, answered)
-                                       : ScanAndAnswer(scan, size, place, answered, masked ? &scan.masked : nullptr);
+    const Direct how = rendered           ? FollowRendering(scan, *plan, changed, answered)
+                       : plan != nullptr ? FollowPlan(scan, *plan, place, answered)
+                                         : ScanAndAnswer(scan, size, place, answered, masked ? &scan.masked : nullptr);
     switch (how) {
       case Direct::Answered:
         text.assign(scan.out, 0, scan.used);

@@ -38,7 +38,7 @@ std::string Shown(const std::string& text) {
 // Lines of RunLines that switch POV-Ray 3 mode on, and the mark of a line
 // evaluated with no place for its value.
 const std::string PovrayMode = "<POV-Ray 3 mode>";
-constexpr char Valueless = '\2';
+const std::string Valueless = "\2";
 
 // Evaluates the lines in order in a child, from the same program state each
 // time, and prints after each line what any later part could see of it: the
@@ -61,7 +61,7 @@ ChildResult RunLines(const std::vector<std::string>& lines, bool scan) {
       }
       // A line marked so is evaluated as the reader evaluates scene lines,
       // with no place for the value.
-      const bool valueless = !line.empty() && line[0] == Valueless;
+      const bool valueless = !line.empty() && line[0] == Valueless[0];
       std::string text = valueless ? line.substr(1) : line;
       double value = -1.25;
       double* place = valueless ? nullptr : &value;
@@ -178,7 +178,12 @@ TEST(LineScan, RandomLinesGiveWhatTheTokenListGives) {
     // come again with other digits, in runs as long or not: the plan of the
     // line answers then.
     for (int i = 0; i < 10; ++i) sequenceLines.push_back(sequenceLines[random() % sequenceLines.size()]);
-    for (int i = 0; i < 20; ++i) sequenceLines.push_back(WithOtherDigits(sequenceLines[random() % 40], random));
+    // Half of them asking for no value, as scene lines do, several in a row.
+    for (int i = 0; i < 6; ++i) {
+      const std::string line = sequenceLines[random() % 40];
+      const std::string mark = random() % 2 == 0 ? "" : Valueless;
+      for (int again = 0; again < 4; ++again) sequenceLines.push_back(mark + WithOtherDigits(line, random));
+    }
     SCOPED_TRACE(sequence);
     answered += ExpectSameAsTokenList(sequenceLines, evaluated);
     if (HasFailure()) break;
@@ -267,9 +272,37 @@ TEST(LineScan, PlansFollowTheLinesTheyServe) {
   for (int i = 0; i < 300; ++i) lines.push_back(std::string(static_cast<size_t>(i % 150 + 1), 'w') + " 1 r*2");
   lines.push_back(lines[0]);
   lines.push_back(lines[1]);
+  // All of them again as scene lines, which ask for no value.
+  std::vector<std::string> sceneLines;
+  for (const std::string& line : lines) sceneLines.push_back(line == PovrayMode ? line : Valueless + line);
+  for (const auto* sequence : {&lines, &sceneLines}) {
+    int evaluated = 0;
+    EXPECT_EQ(ExpectSameAsTokenList(*sequence, evaluated), static_cast<int>(sequence->size()) - 1);
+    EXPECT_EQ(evaluated, static_cast<int>(sequence->size()) - 1);
+  }
+}
+
+// A scene line that differs from the one before only in its digits copies
+// that line's rebuilt text but for the groups whose text or variables
+// changed: their pieces may grow or shrink, their counts and statuses
+// change the line's.
+TEST(LineScan, RenderingsFollowTheLinesTheyServe) {
+  const std::vector<std::string> lines = {
+      "x1 = 12345", "1",
+      // The answer of "1+" kept from the token list's evaluation, status 7.
+      "<1+> <x1>", "<1+> <x1>", "<1+> <x1>", "<1+> <x1>", "<1+> <x2>", "<1+> <x1>",
+      // Pieces that grow and shrink, with groups behind them.
+      "<x1> <r*2> <9>", "<x2> <r*2> <8>", "<x1> <r*2> <7>", "<x2> <r*2> <6>", "<x2> <r*2> <5>",
+      // How many groups evaluated: one, then none.
+      "<x1> <y2>", "<x1> <y2>", "<x2> <y2>", "<x1> <y2>",
+      // A group that reads no variable, then one, whose value then changes.
+      "<x2> <y2>", "<x2> <y22>", "<x1> <y22>", "x1 = 99", "1", "<x1> <y22>", "<x1> <y33>",
+  };
+  std::vector<std::string> sceneLines;
+  for (const std::string& line : lines) sceneLines.push_back(Valueless + line);
   int evaluated = 0;
-  EXPECT_EQ(ExpectSameAsTokenList(lines, evaluated), static_cast<int>(lines.size()) - 1);
-  EXPECT_EQ(evaluated, static_cast<int>(lines.size()) - 1);
+  ExpectSameAsTokenList(sceneLines, evaluated);
+  EXPECT_EQ(evaluated, static_cast<int>(lines.size()));
 }
 
 }  // namespace
