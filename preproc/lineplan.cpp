@@ -204,19 +204,25 @@ void RememberLine(PlannedLine& planned, const char* line, size_t size, const Mas
   memcpy(planned.text, line, size);
   memcpy(planned.shiftAfter, masked.shiftAfter, (masked.runCount + 1) * sizeof masked.shiftAfter[0]);
   planned.size = static_cast<uint16_t>(size);
-  for (size_t at = 0; at < size; at += 16) planned.digits[at / 16] = static_cast<uint16_t>(DigitMask(line + at));
+  for (size_t at = 0; at < size; at += 16) {
+    const unsigned wanted = size - at < 16 ? (1u << (size - at)) - 1 : 0xffffu;
+    planned.digits[at / 16] = static_cast<uint16_t>(DigitMask(line + at) & wanted);
+  }
 }
 
 bool DiffersOnlyInDigits(const PlannedLine& planned, const char* line, size_t size, ChangedBytes& changed) {
   if (size != planned.size) return false;
   for (auto& word : changed.bits) word = 0;
   for (size_t at = 0; at < size; at += 16) {
-    const size_t left = size - at;
-    const unsigned wanted = left >= 16 ? 0xffffu : (1u << left) - 1;
-    const unsigned digits = DigitMask(line + at) & wanted;
-    if (digits != (planned.digits[at / 16] & wanted)) return false;
-    const unsigned differing = ~SameMask(line + at, planned.text + at) & wanted;
-    if ((differing & ~digits) != 0) return false;
+    unsigned digits = DigitMask(line + at);
+    unsigned differing = ~SameMask(line + at, planned.text + at) & 0xffffu;
+    if (size - at < 16) {  // the bytes behind the line do not count
+      const unsigned wanted = (1u << (size - at)) - 1;
+      digits &= wanted;
+      differing &= wanted;
+    }
+    // The same digits in the same places; where the bytes differ, digits.
+    if (digits != planned.digits[at / 16] || (differing & ~digits) != 0) return false;
     changed.bits[at / 64] |= static_cast<uint64_t>(differing) << (at % 64);
   }
   return true;

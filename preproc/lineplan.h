@@ -106,6 +106,7 @@ struct LinePlan {
   uint8_t groupCount = 0;
   int8_t renderGood = 0;      // how many groups evaluated
   uint64_t groupsReading = 0;  // a bit for each group whose answer read variables
+  uint64_t groupsLeavingStatus = 0;  // and for each that left a status
   char rendering[PlanRenderLimit];
   RenderedGroup groups[PlanItemLimit];
 };

@@ -745,14 +745,17 @@ void KeepRendering(LineScan& scan, LinePlan& plan, const RenderedGroup* groups, 
   plan.groupCount = static_cast<uint8_t>(groupCount);
   int good = 0;
   uint64_t reading = 0;
+  uint64_t leaving = 0;
   for (int g = 0; g < groupCount; ++g) {
     plan.groups[g] = groups[g];
     const GroupMemo& memo = plan.memos[groups[g].step];
     good += memo.evaluated;
     if (memo.readCount != 0) reading |= uint64_t{1} << g;
+    if (memo.setsStatus) leaving |= uint64_t{1} << g;
   }
   plan.renderGood = static_cast<int8_t>(good);
   plan.groupsReading = reading;
+  plan.groupsLeavingStatus = leaving;
 }
 
 // The scan of a line that masks as one scanned before: the steps of the
@@ -860,34 +863,39 @@ Direct FollowRendering(LineScan& scan, LinePlan& plan, const ChangedBytes& chang
   const size_t copied = plan.renderSize - from;
   memcpy(scan.Room(copied), plan.rendering + from, copied);
   scan.used += copied;
-  // The status the last group that left one left.
-  exprStatus = statusBefore;
-  for (int last = groupCount - 1; last >= 0; --last) {
-    const GroupMemo& memo = plan.memos[groups[last].step];
-    if (memo.setsStatus) {
-      exprStatus = memo.status;
-      break;
-    }
+  // Which groups read variables and leave a status, with those answered anew.
+  uint64_t reading = plan.groupsReading & ~renew;
+  uint64_t leaving = plan.groupsLeavingStatus & ~renew;
+  for (uint64_t left = renew; left != 0; left &= left - 1) {
+    const int n = std::countr_zero(left);
+    const GroupMemo& memo = plan.memos[groups[n].step];
+    if (memo.readCount != 0) reading |= uint64_t{1} << n;
+    if (memo.setsStatus) leaving |= uint64_t{1} << n;
   }
+  // The status is the one the last group that left one left.
+  exprStatus = leaving == 0 ? statusBefore : plan.memos[groups[63 - std::countl_zero(leaving)].step].status;
   if (renew != 0) {
     // The rebuilt line is the rendering now: the pieces behind one answered
     // anew move by what it grew.
     plan.rendered = allKept && scan.used <= PlanRenderLimit;
     if (plan.rendered) {
       int moved = 0;
-      for (int n = 0; n < groupCount; ++n) {
+      const int lastRenewed = 63 - std::countl_zero(renew);
+      for (int n = std::countr_zero(renew); n < groupCount; ++n) {
         RenderedGroup& group = groups[n];
-        if ((renew >> n & 1) == 0) {
+        if ((renew >> n & 1) != 0) {
+          moved = newEnd[n] - group.pieceEnd;
+          group.pieceStart = newStart[n];
+          group.pieceEnd = newEnd[n];
+        } else if (moved == 0 && n > lastRenewed) {
+          break;
+        } else {
           group.pieceStart = static_cast<uint16_t>(group.pieceStart + moved);
           group.pieceEnd = static_cast<uint16_t>(group.pieceEnd + moved);
-          continue;
         }
-        moved = newEnd[n] - group.pieceEnd;
-        group.pieceStart = newStart[n];
-        group.pieceEnd = newEnd[n];
-        const uint64_t bit = uint64_t{1} << n;
-        plan.groupsReading = plan.memos[group.step].readCount != 0 ? plan.groupsReading | bit : plan.groupsReading & ~bit;
       }
+      plan.groupsReading = reading;
+      plan.groupsLeavingStatus = leaving;
       plan.renderSize = static_cast<uint16_t>(scan.used);
       plan.renderGood = static_cast<int8_t>(goodCount);
       memcpy(plan.rendering, scan.out.data(), scan.used);

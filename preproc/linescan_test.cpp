@@ -293,6 +293,8 @@ TEST(LineScan, RenderingsFollowTheLinesTheyServe) {
       "<1+> <x1>", "<1+> <x1>", "<1+> <x1>", "<1+> <x1>", "<1+> <x2>", "<1+> <x1>",
       // Pieces that grow and shrink, with groups behind them.
       "<x1> <r*2> <9>", "<x2> <r*2> <8>", "<x1> <r*2> <7>", "<x2> <r*2> <6>", "<x2> <r*2> <5>",
+      // Two groups answered anew, the first as long as before, the second not.
+      "<1> <r*2> <x2>", "<2> <r*2> <x1>", "<3> <r*2> <x2>", "<4> <r*2> <x1>",
       // How many groups evaluated: one, then none.
       "<x1> <y2>", "<x1> <y2>", "<x2> <y2>", "<x1> <y2>",
       // A group that reads no variable, then one, whose value then changes.
