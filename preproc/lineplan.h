@@ -80,9 +80,10 @@ struct PlanSegment {
   uint16_t length;
 };
 
+// A group of a plan's rendering.
 struct RenderedGroup {
   uint8_t step;
-  uint16_t start, end;       // in the line
+  uint16_t start, end;            // in the planned line
   uint16_t pieceStart, pieceEnd;  // in the rendering
 };
 
@@ -123,7 +124,6 @@ LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCoun
 // longer the line is after each run of digits, as MaskDigits gives it.
 bool MatchPlan(const LinePlan& plan, const char* line, size_t size, MaskedLine& masked);
 
-
 // A line that followed or made a plan, with a bit for each of its digits in
 // each 16 bytes, and how much longer than its masked text it is after each
 // run of digits (where a plan's pieces lie in it, and in every line that
@@ -141,16 +141,6 @@ void RememberLine(PlannedLine& planned, const char* line, size_t size, const Mas
 // A bit for each byte of a line that differs from the planned line's.
 struct ChangedBytes {
   uint64_t bits[(PlanKeyLimit + 63) / 64];
-  // Whether a byte in [start, end) changed.
-  bool Any(size_t start, size_t end) const {
-    for (size_t at = start; at < end; at = (at | 63) + 1) {
-      const size_t last = end < ((at | 63) + 1) ? end : (at | 63) + 1;
-      const size_t width = last - at;
-      const uint64_t wanted = width == 64 ? ~uint64_t{0} : ((uint64_t{1} << width) - 1) << (at % 64);
-      if ((bits[at / 64] & wanted) != 0) return true;
-    }
-    return false;
-  }
 };
 
 // Whether the line of size bytes (16 to read behind its start) is the

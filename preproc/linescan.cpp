@@ -672,15 +672,19 @@ inline bool SameShortText(const char* a, const char* b, size_t size) {
   return d0 == 0 && d1 == 0 && ((x[2] ^ y[2]) << (192 - 8 * size)) == 0;
 }
 
-// Whether the memo holds for the group text of size bytes in the line. The
-// plan it belongs to holds only while the variable list keeps its shape.
-inline bool MemoHolds(const GroupMemo& memo, const char* text, size_t size) {
-  if (memo.textSize != size || !SameShortText(memo.text, text, size)) return false;
-  if (memo.povray3 != povray3Mode) return false;
+// Whether the variables the memo's answer read keep their stamps.
+inline bool ReadsHold(const GroupMemo& memo) {
   for (int i = 0; i < memo.readCount; ++i) {
     if (memo.reads[i]->Stamp() != memo.stamps[i]) return false;
   }
   return true;
+}
+
+// Whether the memo holds for the group text of size bytes in the line. The
+// plan it belongs to holds only while the variable list keeps its shape.
+inline bool MemoHolds(const GroupMemo& memo, const char* text, size_t size) {
+  if (memo.textSize != size || !SameShortText(memo.text, text, size)) return false;
+  return memo.povray3 == povray3Mode && ReadsHold(memo);
 }
 
 // Answers group step k of the plan, at [start, end) in the line, as
@@ -723,14 +727,6 @@ int AnswerPlanStep(LineScan& scan, LinePlan& plan, int k, uint16_t start, uint16
     memo.stamps[i] = scan.answerReads[i]->Stamp();
   }
   return answer;
-}
-
-// Whether the variables the memo's answer read keep their stamps.
-inline bool ReadsHold(const GroupMemo& memo) {
-  for (int i = 0; i < memo.readCount; ++i) {
-    if (memo.reads[i]->Stamp() != memo.stamps[i]) return false;
-  }
-  return true;
 }
 
 // Keeps the rebuilt line as the plan's rendering when every group's answer
