@@ -155,6 +155,8 @@ LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCoun
   plan.hash = masked.hash;
   plan.shape = shape;
   plan.rendered = false;
+  plan.next = nullptr;
+  plan.needsMore = false;
   plan.keySize = masked.size;
   memcpy(plan.key, masked.text, masked.size);
   // The text between the runs of digits.

@@ -74,6 +74,25 @@ struct GroupMemo {
   uint64_t stamps[MemoReads];
 };
 
+// A line that followed or made a plan, with a bit for each of its digits in
+// each 16 bytes, and how much longer than its masked text it is after each
+// run of digits (where a plan's pieces lie in it, and in every line that
+// differs from it only in its digits).
+struct PlannedLine {
+  char text[PlanKeyLimit + 16];
+  uint16_t size = 0;
+  uint16_t digits[PlanKeyLimit / 16 + 1];
+  int16_t shiftAfter[PlanKeyLimit / 2 + 2];
+};
+
+// Remembers the line, which masked was made of.
+void RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked);
+
+// A bit for each byte of a line that differs from the planned line's.
+struct ChangedBytes {
+  uint64_t bits[(PlanKeyLimit + 63) / 64];
+};
+
 // A stretch of a plan's key between its runs of digits.
 struct PlanSegment {
   uint16_t start;
@@ -90,6 +109,11 @@ struct RenderedGroup {
 struct LinePlan {
   uint32_t hash = 0;  // 0: no plan
   uint64_t shape = 0;  // the variable list's shape its fixed text is good for
+  PlannedLine planned;  // the line the plan was last found for
+  LinePlan* next = nullptr;  // the plan the line after that one followed
+  // The line after the last that followed the plan gave up on it; its token
+  // list's evaluation then needed more than the plan gives.
+  bool needsMore = false;
   uint16_t keySize = 0;
   uint16_t stepCount = 0;
   uint16_t segmentCount = 0;
@@ -123,25 +147,6 @@ LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCoun
 // digit behind it, 16 to read behind its start); if so, masked holds how much
 // longer the line is after each run of digits, as MaskDigits gives it.
 bool MatchPlan(const LinePlan& plan, const char* line, size_t size, MaskedLine& masked);
-
-// A line that followed or made a plan, with a bit for each of its digits in
-// each 16 bytes, and how much longer than its masked text it is after each
-// run of digits (where a plan's pieces lie in it, and in every line that
-// differs from it only in its digits).
-struct PlannedLine {
-  char text[PlanKeyLimit + 16];
-  uint16_t size = 0;
-  uint16_t digits[PlanKeyLimit / 16 + 1];
-  int16_t shiftAfter[PlanKeyLimit / 2 + 2];
-};
-
-// Remembers the line, which masked was made of.
-void RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked);
-
-// A bit for each byte of a line that differs from the planned line's.
-struct ChangedBytes {
-  uint64_t bits[(PlanKeyLimit + 63) / 64];
-};
 
 // Whether the line of size bytes (16 to read behind its start) is the
 // planned one but for the values of its digits, which lie in the same

@@ -116,9 +116,12 @@ struct LineScan {
   std::string expression;
   std::vector<std::string_view> views;
   // A group of the line needed more than its text and the cache; the next
-  // line then goes straight to the scan that keeps the tokens, as lines
-  // alike in a scene are likely to need the same.
+  // line without a plan that masks alike (neededMoreKey: the hash of the
+  // masked line, 0 for a line too long to mask) then goes straight to the
+  // scan that keeps the tokens, as lines alike in a scene are likely to need
+  // the same (a plan keeps this for its own lines).
   bool neededMore = false;
+  uint32_t neededMoreKey = 0;
   Token tokens[MaxScanned + 1];
   Item items[MaxScanned + 1];
   // The variables the last answer from the text or the cache read.
@@ -129,8 +132,7 @@ struct LineScan {
   MaskedLine masked;
   PlanItem planItems[PlanItemLimit];
   LinePlan* lastPlan = nullptr;  // the plan the last line followed or made
-  PlannedLine plannedLine;       // the line lastPlan was last found for
-  ChangedBytes changed;          // the bytes in which the line differs from it
+  ChangedBytes changed;          // the bytes in which the line differs from its plan's line
 
   std::string_view Text(const Token& token) const { return {data + token.start, token.length}; }
 
@@ -650,7 +652,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result, c
   }
   if (plan != nullptr && pieceCount <= PlanItemLimit) {
     scan.lastPlan = KeepPlan(*plan, scan.planItems, pieceCount, theVariables.Shape());
-    if (scan.lastPlan != nullptr) RememberLine(scan.plannedLine, scan.line, size, scan.masked);
+    if (scan.lastPlan != nullptr) RememberLine(scan.lastPlan->planned, scan.line, size, scan.masked);
   }
   result = goodCount == 1;
   return Direct::Answered;
@@ -767,7 +769,7 @@ Direct FollowPlan(LineScan& scan, LinePlan& plan, double* place, bool& result) {
   bool allKept = true;
   RenderedGroup groups[PlanItemLimit];
   int groupCount = 0;
-  const int16_t* shiftAfter = scan.plannedLine.shiftAfter;
+  const int16_t* shiftAfter = plan.planned.shiftAfter;
   for (int k = 0; k < plan.stepCount; ++k) {
     const PlanStep& step = plan.steps[k];
     if (step.count == 0) {
@@ -908,34 +910,42 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   memcpy(scan.line, text.data(), size);
   scan.line[size] = '"';
   if (scan.out.size() < LineHeadroom) scan.out.resize(LineHeadroom);
-  if (!scan.neededMore) {
-    bool answered = false;
-    // Lines alike in a scene mostly come one after another: the plan of
-    // the line before is tried first, and before that whether the line is
-    // the one that plan was last found for with other digits in the same places.
-    const uint64_t shape = theVariables.Shape();
-    LinePlan* plan = scan.lastPlan;
-    bool masked = true;
-    bool rendered = false;  // the line can copy the plan's rendering
-    ChangedBytes& changed = scan.changed;
-    if (plan == nullptr || plan->shape != shape) {
-      plan = nullptr;
-    } else if (DiffersOnlyInDigits(scan.plannedLine, scan.line, size, changed)) {
-      rendered = plan->rendered && plan->renderedPovray3 == povray3Mode && place == nullptr;
-      memcpy(scan.plannedLine.text, scan.line, size);
-    } else {
-      if (!MatchPlan(*plan, scan.line, size, scan.masked)) plan = nullptr;
-      if (plan != nullptr) RememberLine(scan.plannedLine, scan.line, size, scan.masked);
+  // Lines alike in a scene mostly come one after another, or in turns: the
+  // plan of the line before and the plan that followed it last time are
+  // asked first whether the line is the one they were last found for with
+  // other digits in the same places.
+  const uint64_t shape = theVariables.Shape();
+  ChangedBytes& changed = scan.changed;
+  LinePlan* plan = nullptr;
+  for (LinePlan* candidate : {scan.lastPlan, scan.lastPlan != nullptr ? scan.lastPlan->next : nullptr}) {
+    if (candidate != nullptr && candidate->hash != 0 && candidate->shape == shape &&
+        DiffersOnlyInDigits(candidate->planned, scan.line, size, changed)) {
+      plan = candidate;
+      memcpy(plan->planned.text, scan.line, size);
+      break;
     }
-    if (plan == nullptr) {
+  }
+  const bool rendered = plan != nullptr && plan->rendered && plan->renderedPovray3 == povray3Mode && place == nullptr;
+  bool masked = false;  // scan.masked is this line's
+  if (plan == nullptr) {
+    // Then whether the line masks as the line before, else its plan looked up.
+    plan = scan.lastPlan;
+    if (plan == nullptr || plan->shape != shape || !MatchPlan(*plan, scan.line, size, scan.masked)) {
       masked = MaskDigits(scan.line, size, scan.masked);
       plan = masked ? FindPlan(scan.masked, shape) : nullptr;
-      if (plan != nullptr) {
-        scan.lastPlan = plan;
-        RememberLine(scan.plannedLine, scan.line, size, scan.masked);
-      }
     }
-    const Direct how = rendered           ? FollowRendering(scan, *plan, changed, answered)
+    if (plan != nullptr) RememberLine(plan->planned, scan.line, size, scan.masked);
+  }
+  if (plan != nullptr) {
+    if (scan.lastPlan != nullptr && scan.lastPlan != plan) scan.lastPlan->next = plan;
+    scan.lastPlan = plan;
+  }
+  // A line without plan masks as the last one that needed more: it goes
+  // straight to the token list too.
+  const uint32_t key = masked ? scan.masked.hash : 0;
+  if (plan != nullptr ? !plan->needsMore : !(scan.neededMore && key == scan.neededMoreKey)) {
+    bool answered = false;
+    const Direct how = rendered          ? FollowRendering(scan, *plan, changed, answered)
                        : plan != nullptr ? FollowPlan(scan, *plan, place, answered)
                                          : ScanAndAnswer(scan, size, place, answered, masked ? &scan.masked : nullptr);
     switch (how) {
@@ -1043,5 +1053,12 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
     }
   }
   text.assign(scan.out, 0, scan.used);
+  // The next line of this plan, or that masks as this one, goes straight to
+  // the token list while its groups need more than a plan gives.
+  if (plan != nullptr) {
+    plan->needsMore = scan.neededMore;
+  } else {
+    scan.neededMoreKey = key;
+  }
   return goodCount == 1;
 }

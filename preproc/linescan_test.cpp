@@ -307,4 +307,24 @@ TEST(LineScan, RenderingsFollowTheLinesTheyServe) {
   EXPECT_EQ(evaluated, static_cast<int>(lines.size()));
 }
 
+// Lines of several shapes in turns, as a loop body's are, each after an
+// assignment now and then: each follows its own plan and rendering.
+TEST(LineScan, LinesInTurnsFollowTheirOwnPlans) {
+  std::vector<std::string> lines = {"x1 = 5", "1"};
+  for (int turn = 0; turn < 6; ++turn) {
+    const std::string digit(1, static_cast<char>('1' + turn % 3));
+    lines.push_back("x1 = x1 + " + digit);
+    lines.push_back("sphere { <x1, r*2, " + digit + ">, x" + digit + " }");
+    lines.push_back("box { <x1, 0, 0>, <x1+1, r, " + digit + "> }");
+    lines.push_back("q" + digit + " 1/" + digit + " x1");
+  }
+  std::vector<std::string> sceneLines;
+  for (const std::string& line : lines) sceneLines.push_back(Valueless + line);
+  for (const auto* sequence : {&lines, &sceneLines}) {
+    int evaluated = 0;
+    ExpectSameAsTokenList(*sequence, evaluated);
+    EXPECT_EQ(evaluated, static_cast<int>(sequence->size()));
+  }
+}
+
 }  // namespace
