@@ -34,19 +34,12 @@ unsigned SameMask(const char* a, const char* b) {
 
 // Whether size bytes at a and b are the same; 16 bytes may be read behind both.
 bool SameBytes(const char* a, const char* b, size_t size) {
-#if defined(__SSE2__)
   for (size_t at = 0; at < size; at += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
     const size_t left = size - at;
     const unsigned wanted = left >= 16 ? 0xffffu : (1u << left) - 1;
-    if ((same & wanted) != wanted) return false;
+    if ((SameMask(a + at, b + at) & wanted) != wanted) return false;
   }
   return true;
-#else
-  return memcmp(a, b, size) == 0;
-#endif
 }
 
 // A bit for each of the 16 bytes at text that is a digit.
