@@ -721,8 +721,9 @@ int AnswerPlanStep(LineScan& scan, LinePlan& plan, int k, uint16_t start, uint16
   memo.pieceSize = static_cast<uint8_t>(pieceSize);
   memo.valueKnown = scan.place != nullptr;
   memo.value = scan.place != nullptr ? *scan.place : 0.0;
-  memcpy(memo.text, scan.line + start, size);
-  memcpy(memo.piece, scan.out.data() + pieceStart, pieceSize);
+  // Whole arrays, which the line and the rebuilt line have bytes enough behind them for.
+  memcpy(memo.text, scan.line + start, MemoTextLimit);
+  memcpy(memo.piece, scan.out.data() + pieceStart, MemoPieceLimit);
   memo.readCount = static_cast<uint8_t>(scan.answerReadCount);
   for (int i = 0; i < scan.answerReadCount; ++i) {
     memo.reads[i] = scan.answerReads[i];
