@@ -147,9 +147,8 @@ struct LineScan {
     to[text.size()] = ' ';
     used += text.size() + 1;
   }
-  // A kept piece: a text of up to 16 bytes has that many to read, in the
-  // text's own buffer or in its allocation of more.
-  void AppendPiece(const std::string& piece) {
+  // A kept piece, which has 16 bytes to read from its start.
+  void AppendPiece(std::string_view piece) {
     char* to = Room(piece.size());
     if (piece.size() <= CopySpare) {
       memcpy(to, piece.data(), CopySpare);
@@ -221,21 +220,27 @@ struct LineScan {
 
 void LineScan::KeepAnswer(uint32_t hash, std::string_view key, size_t pieceStart, double value, bool evaluated,
                           bool setsStatus, ExprStatus status, std::span<const CVariable* const> reads) {
+  const size_t pieceSize = used - pieceStart;
+  if (key.size() + pieceSize > GroupAnswerText) return;
   GroupAnswer* slot = SlotToKeep(hash);
   if (slot == nullptr) return;
-  slot->key.assign(key);
-  slot->piece.assign(out, pieceStart, used - pieceStart);
+  // The key and the piece each have 16 bytes to read (the line's and the
+  // rebuilt line's spare), and the slot 16 to write behind either.
+  CopyFromLine(slot->text, key.data(), key.size());
+  CopyFromLine(slot->text + key.size(), out.data() + pieceStart, pieceSize);
+  slot->keySize = static_cast<uint8_t>(key.size());
+  slot->pieceSize = static_cast<uint8_t>(pieceSize);
   slot->value = value;
   slot->evaluated = evaluated;
   slot->setsStatus = setsStatus;
   slot->status = status;
   slot->shape = theVariables.Shape();
-  slot->readCount = 0;
+  uint8_t readCount = 0;
   for (const CVariable* variable : reads) {
     if (variable == nullptr) continue;
-    slot->reads[slot->readCount] = variable;
-    slot->stamps[slot->readCount++] = variable->Stamp();
+    slot->reads[readCount++] = {variable, variable->Stamp()};
   }
+  slot->readCount = readCount;
 }
 
 // A group that assigns nothing: a lone word or literal that names no
@@ -287,7 +292,7 @@ bool LineScan::Group(const Item& item) {
   if (key.size() <= GroupAnswerKeyLimit) {
     hash = GroupKeyHash(key);
     if (const GroupAnswer* kept = KeptAnswer(hash, key, variables)) {
-      AppendPiece(kept->piece);
+      AppendPiece(kept->Piece());
       if (kept->setsStatus) exprStatus = kept->status;
       if (kept->evaluated && place != nullptr) *place = kept->value;
       return kept->evaluated;
@@ -431,7 +436,7 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
     missed = hash;
     return -2;
   }
-  AppendPiece(kept->piece);
+  AppendPiece(kept->Piece());
   if (kept->setsStatus) exprStatus = kept->status;
   if (kept->evaluated && place != nullptr) *place = kept->value;
   return kept->evaluated ? 1 : 0;
