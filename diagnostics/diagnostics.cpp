@@ -91,7 +91,7 @@ int DigitCount(uint64_t number) {
 // Writes the last count digits of number, leading zeros included, so that
 // they end at end; numbers below 2^32 take the cheaper 32-bit division.
 template <typename Number>
-char* WriteDigits(char* end, Number number, int count) {
+[[gnu::always_inline]] inline char* WriteDigits(char* end, Number number, int count) {
   for (; count >= 2; count -= 2) {
     end -= 2;
     std::memcpy(end, DigitPairs + 2 * (number % 100), 2);
@@ -100,14 +100,15 @@ char* WriteDigits(char* end, Number number, int count) {
   if (count != 0) *--end = static_cast<char>('0' + number);
   return end;
 }
-char* WriteDigits(char* end, uint64_t number, int count) {
+[[gnu::always_inline]] inline char* WriteDigits(char* end, uint64_t number, int count) {
   if (number <= UINT32_MAX) return WriteDigits<uint32_t>(end, static_cast<uint32_t>(number), count);
   return WriteDigits<uint64_t>(end, number, count);
 }
 
 // The text of a finite value below 1e15 in magnitude: its whole part, then
 // `places` decimals (none: no point) of which decimals holds the digits.
-size_t WriteFixed(double value, uint64_t whole, uint64_t decimals, int places, char* out) {
+[[gnu::always_inline]] inline size_t WriteFixed(double value, uint64_t whole, uint64_t decimals, int places,
+                                                char* out) {
   const bool negative = std::signbit(value);
   const int wholeDigits = DigitCount(whole);
   const auto size = static_cast<size_t>(negative + wholeDigits + (places != 0 ? places + 1 : 0));

@@ -73,12 +73,21 @@ constexpr std::array<bool, 256> StartsRefusedWord = [] {
   return table;
 }();
 
-// The literal an operand stands for: its text, or the text of the value of
-// the variable it names, which is read once for each value it takes.
+// The literal an operand stands for: its text (a lone digit read at once),
+// or the text of the value of the variable it names, which is read once for
+// each value it takes.
 NumberLiteral ReadOperand(const CVariable* variable, std::string_view text) {
-  if (variable == nullptr) return ScanNumberLiteral(text);
+  if (variable == nullptr) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+      NumberLiteral digit;
+      digit.plain = digit.asItStands = true;
+      digit.value = text[0] - '0';
+      return digit;
+    }
+    return ScanNumberLiteral(text);
+  }
   CVariable::TextReading& kept = variable->KeptReading();
-  if (!kept.known) {
+  if (!kept.known) [[unlikely]] {
     const NumberLiteral read = ScanNumberLiteral(variable->ValueText());
     kept = {true, read.plain, read.asItStands, read.value};
   }
@@ -167,10 +176,12 @@ struct LineScan {
   }
   // A value's text between blanks, formatted in place where it is short.
   void AppendNumber(double value) {
-    char text[ShortNumberSize];
-    const size_t size = FormatShortNumber(value, text);
+    char* to = Room(ShortNumberSize + 2);
+    const size_t size = FormatShortNumber(value, to + 1);
     if (size != 0) {
-      AppendValue({text, size});
+      to[0] = ' ';
+      to[size + 1] = ' ';
+      used += size + 2;
     } else {
       AppendValue(FormatNumber(value));
     }
@@ -448,31 +459,33 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
 // parenthesis is left to Evaluate.
 int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
   if (count != 1 && count != 3) return -1;
-  const std::string_view key(data + start, end - start);
+  const char* const stop = data + end;
   const uint8_t* classes = ScanClasses[ScanOutside].data();
-  std::string_view texts[3];
+  const char* texts[3];
+  size_t sizes[3];
   uint8_t tokenClasses[3];
   int found = 0;
-  for (size_t i = 0; i < key.size();) {
-    const uint8_t tokenClass = classes[static_cast<unsigned char>(key[i])];
-    const size_t first = i++;
-    while (i < key.size() && classes[static_cast<unsigned char>(key[i])] == tokenClass) ++i;
+  for (const char* at = data + start; at < stop;) {
+    const uint8_t tokenClass = classes[static_cast<unsigned char>(*at)];
+    const char* first = at++;
+    while (at < stop && classes[static_cast<unsigned char>(*at)] == tokenClass) ++at;
     if (tokenClass == ClassBlank) continue;
     if (tokenClass == ClassParenthesis || found == 3) return -1;
-    texts[found] = key.substr(first, i - first);
+    texts[found] = first;
+    sizes[found] = static_cast<size_t>(at - first);
     tokenClasses[found++] = tokenClass;
   }
   if (found != count) return -1;
-  if (count == 3 && (tokenClasses[1] != ClassOperator || texts[1].size() != 1)) return -1;
+  if (count == 3 && (tokenClasses[1] != ClassOperator || sizes[1] != 1)) return -1;
   const CVariableList& variables = theVariables;
   const CVariable* operands[3] = {nullptr, nullptr, nullptr};
   int readCount = 0;
   for (int t = 0; t < count; ++t) {
-    operands[t] = variables.FindVariable(texts[t]);
+    operands[t] = variables.FindVariable({texts[t], sizes[t]});
     if (operands[t] != nullptr) ++readCount;
   }
   if (readCount == 0 && count == 1) return -1;
-  auto operand = [&](int t) { return ReadOperand(operands[t], texts[t]); };
+  auto operand = [&](int t) { return ReadOperand(operands[t], {texts[t], sizes[t]}); };
   double value = 0.0;
   bool asItStands = false;
   if (count == 1) {
@@ -481,7 +494,7 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     asItStands = lone.asItStands;
     value = lone.value;
   } else {
-    const char op = texts[1].front();
+    const char op = *texts[1];
     NumberLiteral left = operand(0);
     NumberLiteral right = operand(2);
     if (!left.plain || !right.plain || op == '^' || op == '!' || (op == '/' && right.value == 0.0)) return -1;
@@ -499,7 +512,8 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     AppendNumber(value);
   }
   if (MathErrorFlag != 0) return 1;
-  KeepAnswer(hash, key, pieceStart, value, true, true, StatusOk, operands);
+  KeepAnswer(hash, {data + start, static_cast<size_t>(end - start)}, pieceStart, value, true, true, StatusOk,
+             operands);
   return 1;
 }
 
