@@ -459,23 +459,26 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
 // parenthesis is left to Evaluate.
 int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
   if (count != 1 && count != 3) return -1;
+  // The group's tokens are runs of one class that end where the next class
+  // begins, the last one at the group's end: a run needs no check of it.
   const char* const stop = data + end;
   const uint8_t* classes = ScanClasses[ScanOutside].data();
   const char* texts[3];
   size_t sizes[3];
   uint8_t tokenClasses[3];
-  int found = 0;
-  for (const char* at = data + start; at < stop;) {
+  const char* at = data + start;
+  for (int t = 0; t < count; ++t) {
+    while (at < stop && classes[static_cast<unsigned char>(*at)] == ClassBlank) ++at;
+    if (at == stop) return -1;
     const uint8_t tokenClass = classes[static_cast<unsigned char>(*at)];
-    const char* first = at++;
-    while (at < stop && classes[static_cast<unsigned char>(*at)] == tokenClass) ++at;
-    if (tokenClass == ClassBlank) continue;
-    if (tokenClass == ClassParenthesis || found == 3) return -1;
-    texts[found] = first;
-    sizes[found] = static_cast<size_t>(at - first);
-    tokenClasses[found++] = tokenClass;
+    if (tokenClass == ClassParenthesis) return -1;
+    texts[t] = at;
+    while (classes[static_cast<unsigned char>(*++at)] == tokenClass) {
+    }
+    sizes[t] = static_cast<size_t>(at - texts[t]);
+    tokenClasses[t] = tokenClass;
   }
-  if (found != count) return -1;
+  if (at != stop) return -1;  // more tokens than count
   if (count == 3 && (tokenClasses[1] != ClassOperator || sizes[1] != 1)) return -1;
   const CVariableList& variables = theVariables;
   const CVariable* operands[3] = {nullptr, nullptr, nullptr};
@@ -485,6 +488,32 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     if (operands[t] != nullptr) ++readCount;
   }
   if (readCount == 0 && count == 1) return -1;
+  // A variable and a literal of up to six bytes: the variable keeps the
+  // answers it gave with such literals, under a tag of the operator, the
+  // variable's side and the literal's text.
+  uint64_t tag = 0;
+  const CVariable* single = nullptr;
+  if (count == 3 && readCount == 1 && operands[1] == nullptr) {
+    const int side = operands[0] != nullptr ? 0 : 2;
+    const size_t size = sizes[2 - side];
+    if (size <= 6) {
+      single = operands[side];
+      uint64_t literal = 0;  // the line has 16 bytes to spare behind its text
+      memcpy(&literal, texts[2 - side], sizeof literal);
+      literal &= (uint64_t{1} << (8 * size)) - 1;
+      tag = static_cast<unsigned char>(*texts[1]) | (static_cast<uint64_t>(side << 3 | size) << 8) | literal << 16;
+      if (const CVariable::Derived* derived = single->FindDerived(tag)) {
+        exprStatus = StatusOk;
+        if (place != nullptr) *place = derived->value;
+        char* to = Room(sizeof derived->text + 2);
+        to[0] = ' ';
+        memcpy(to + 1, derived->text, 16);
+        to[derived->size + 1] = ' ';
+        used += derived->size + 2;
+        return 1;
+      }
+    }
+  }
   auto operand = [&](int t) { return ReadOperand(operands[t], {texts[t], sizes[t]}); };
   double value = 0.0;
   bool asItStands = false;
@@ -512,6 +541,14 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     AppendNumber(value);
   }
   if (MathErrorFlag != 0) return 1;
+  const size_t textSize = used - pieceStart - 2;  // the piece is the value's text between blanks
+  if (single != nullptr && textSize <= sizeof(CVariable::Derived::text)) {
+    CVariable::Derived& derived = single->KeepDerived();
+    derived.tag = tag;
+    derived.value = value;
+    derived.size = static_cast<uint8_t>(textSize);
+    memcpy(derived.text, out.data() + pieceStart + 1, textSize);
+  }
   KeepAnswer(hash, {data + start, static_cast<size_t>(end - start)}, pieceStart, value, true, true, StatusOk,
              operands);
   return 1;

@@ -42,11 +42,29 @@ static size_t HashOf(std::string_view name) {
   return hash ^ (hash >> 29);
 }
 
+// Whether two texts of one size are equal: short ones (most names) by two
+// loads of each that overlap, without a call.
+static bool SameText(const char* a, const char* b, size_t size) {
+  auto load = [](const char* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  if (size >= 8 && size <= 16) {
+    return load(a, uint64_t{}) == load(b, uint64_t{}) && load(a + size - 8, uint64_t{}) == load(b + size - 8, uint64_t{});
+  }
+  if (size >= 4 && size < 8) {
+    return load(a, uint32_t{}) == load(b, uint32_t{}) && load(a + size - 4, uint32_t{}) == load(b + size - 4, uint32_t{});
+  }
+  return std::memcmp(a, b, size) == 0;
+}
+
 size_t CVariableList::SlotOf(std::string_view name, size_t hash) const {
   if (slots.empty()) return 0;
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask; slots[i].first != nullptr; i = (i + 1) & mask) {
-    if (slots[i].hash == hash && slots[i].first->GetName() == name) return i;
+    if (slots[i].hash != hash) continue;
+    const std::string& slotName = slots[i].first->GetName();
+    if (slotName.size() == name.size() && SameText(slotName.data(), name.data(), name.size())) return i;
   }
   return slots.size();
 }
