@@ -70,7 +70,7 @@ size_t CVariableList::SlotOf(std::string_view name, size_t hash) const {
 }
 
 void CVariableList::InsertSlot(size_t hash, CVariable* first) {
-  if ((slotsUsed + 1) * 2 > slots.size()) {
+  if ((slotsUsed + 1) * 4 > slots.size() * 3) {
     std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
     old.swap(slots);
     slotsUsed = 0;

@@ -121,8 +121,9 @@ class CVariableList {
   }
 
   // The first variable of each name in one flat table (linear probing, at
-  // most half full), which FindVariable reads: a lookup touches one slot and
-  // one name instead of a chain of nodes.
+  // most three quarters full, so that 10,000 names take 256 KiB), which
+  // FindVariable reads: a lookup touches one slot and one name instead of a
+  // chain of nodes.
   struct Slot {
     size_t hash = 0;
     CVariable* first = nullptr;  // nullptr: the slot is free
