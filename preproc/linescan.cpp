@@ -219,6 +219,20 @@ struct LineScan {
   // holds for, answered with the one operation Evaluate does for it without
   // the evaluator: 1 when it did, -1 when the group needs more.
   [[gnu::noinline]] int AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash);
+  // AnswerOperation's way for a variable and a literal joined by an
+  // operator whose answer the variable keeps: 1 when it answered, else 0,
+  // having changed nothing.
+  [[gnu::always_inline]] inline int AnswerKeptOperation(uint16_t start, uint16_t end);
+  int AppendDerived(const CVariable::Derived& derived) {
+    exprStatus = StatusOk;
+    if (place != nullptr) *place = derived.value;
+    char* to = Room(sizeof derived.text + 2);
+    to[0] = ' ';
+    memcpy(to + 1, derived.text, 16);
+    to[derived.size + 1] = ' ';
+    used += derived.size + 2;
+    return 1;
+  }
   uint32_t missed = 0;  // the hash of the group AnswerFromText found no answer for
   // A lone variable whose value's text is a plain literal: that value, in
   // place of a kept answer, which would cost more to find than this.
@@ -457,8 +471,53 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
 // + - * /: the same value, piece, status and kept answer. The tokens are cut
 // again from the key, with the classes outside parentheses: a key with a
 // parenthesis is left to Evaluate.
+// The tag under which a variable keeps the answer of an operation of it
+// with a literal of up to six bytes (the line has 16 to spare behind it): the
+// operator, the variable's side (0 or 2) and the literal's text.
+uint64_t DerivedTag(char op, int side, const char* literal, size_t size) {
+  uint64_t text = 0;
+  memcpy(&text, literal, sizeof text);
+  text &= (uint64_t{1} << (8 * size)) - 1;
+  return static_cast<unsigned char>(op) | (static_cast<uint64_t>(side << 3 | size) << 8) | text << 16;
+}
+
+// Runs end where the next class begins, and the group's last one at its end.
+inline int LineScan::AnswerKeptOperation(uint16_t start, uint16_t end) {
+  const uint8_t* classes = ScanClasses[ScanOutside].data();
+  auto classOf = [classes](const char* at) { return classes[static_cast<unsigned char>(*at)]; };
+  const char* const stop = data + end;
+  const char* at = data + start;
+  const char* first = at;
+  if (classOf(at) != ClassWord) return 0;
+  while (classOf(++at) == ClassWord) {
+  }
+  const size_t firstSize = static_cast<size_t>(at - first);
+  while (at < stop && classOf(at) == ClassBlank) ++at;
+  if (at >= stop || classOf(at) != ClassOperator || classOf(at + 1) == ClassOperator) return 0;
+  const char* op = at++;
+  while (at < stop && classOf(at) == ClassBlank) ++at;
+  if (at >= stop || classOf(at) != ClassWord) return 0;
+  const char* second = at;
+  while (classOf(++at) == ClassWord) {
+  }
+  if (at != stop) return 0;
+  const size_t secondSize = static_cast<size_t>(at - second);
+  const CVariableList& variables = theVariables;
+  const CVariable* left = variables.FindVariable({first, firstSize});
+  const CVariable* right = variables.FindVariable({second, secondSize});
+  if ((left == nullptr) == (right == nullptr) || variables.FindVariable({op, 1}) != nullptr) return 0;
+  const int side = left != nullptr ? 0 : 2;
+  const char* literal = left != nullptr ? second : first;
+  const size_t literalSize = left != nullptr ? secondSize : firstSize;
+  if (literalSize > 6) return 0;
+  const CVariable* variable = left != nullptr ? left : right;
+  const CVariable::Derived* derived = variable->FindDerived(DerivedTag(*op, side, literal, literalSize));
+  return derived != nullptr ? AppendDerived(*derived) : 0;
+}
+
 int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
   if (count != 1 && count != 3) return -1;
+  if (count == 3 && AnswerKeptOperation(start, end) != 0) return 1;
   // The group's tokens are runs of one class that end where the next class
   // begins, the last one at the group's end: a run needs no check of it.
   const char* const stop = data + end;
@@ -498,20 +557,8 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     const size_t size = sizes[2 - side];
     if (size <= 6) {
       single = operands[side];
-      uint64_t literal = 0;  // the line has 16 bytes to spare behind its text
-      memcpy(&literal, texts[2 - side], sizeof literal);
-      literal &= (uint64_t{1} << (8 * size)) - 1;
-      tag = static_cast<unsigned char>(*texts[1]) | (static_cast<uint64_t>(side << 3 | size) << 8) | literal << 16;
-      if (const CVariable::Derived* derived = single->FindDerived(tag)) {
-        exprStatus = StatusOk;
-        if (place != nullptr) *place = derived->value;
-        char* to = Room(sizeof derived->text + 2);
-        to[0] = ' ';
-        memcpy(to + 1, derived->text, 16);
-        to[derived->size + 1] = ' ';
-        used += derived->size + 2;
-        return 1;
-      }
+      tag = DerivedTag(*texts[1], side, texts[2 - side], size);
+      if (const CVariable::Derived* derived = single->FindDerived(tag)) return AppendDerived(*derived);
     }
   }
   auto operand = [&](int t) { return ReadOperand(operands[t], {texts[t], sizes[t]}); };

@@ -211,7 +211,7 @@ TEST(LineScan, AnswersKeptWithAVariableFollowItsValue) {
   ExpectSameAsTokenList({"r*2", "r *2", "r = 3", "r* 2", "r * 2", "2*r", "r-1", "1-r", "1 - r", "r- 1", "r/2",
                          "r / 2", "r/20", "r / 20", "r/0.5", "r/.5", "r/123456", "r /1234567", "r+7", "r + 7",
                          "#declare r = r/3", "r*2 r /2 r* 2", "x*2", "x *2", "r = 1e20", "r*2", "r * 2", "r = 0.1",
-                         "r/3", "r / 3"},
+                         "r/3", "r / 3", "r = 5", "r*1234567", "1234567 * r", "r*2", "r*1234567"},
                         evaluated);
 }
 
