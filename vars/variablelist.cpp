@@ -36,8 +36,20 @@ static size_t HashOf(std::string_view name) {
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 32;
   }
+  // The bytes left, as a copy of them into a zeroed word would give them,
+  // read by loads that overlap instead of a call.
   uint64_t tail = 0;
-  if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
+  const char* rest = name.data() + i;
+  const size_t restSize = name.size() - i;
+  if (restSize >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, rest, 4);
+    std::memcpy(&high, rest + restSize - 4, 4);
+    tail = low | static_cast<uint64_t>(high) << (8 * (restSize - 4));
+  } else if (restSize != 0) {
+    auto byte = [rest](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(rest[at])) << (8 * at); };
+    tail = byte(0) | byte(restSize / 2) | byte(restSize - 1);
+  }
   hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
   return hash ^ (hash >> 29);
 }
@@ -116,8 +128,17 @@ void CVariableList::AddVariable(const std::string& name, double value) {
 }
 
 CVariable* CVariableList::FindIndexed(std::string_view name) const {
-  size_t slot = SlotOf(name, HashOf(name));
-  return slot != slots.size() ? slots[slot].first : nullptr;
+  if (slots.empty()) return nullptr;
+  const size_t hash = HashOf(name);
+  const Slot* table = slots.data();
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    CVariable* first = table[i].first;
+    if (first == nullptr) return nullptr;
+    if (table[i].hash != hash) continue;
+    const std::string& slotName = first->GetName();
+    if (slotName.size() == name.size() && SameText(slotName.data(), name.data(), name.size())) return first;
+  }
 }
 
 bool CVariableList::KillVariable(std::string_view name) {
