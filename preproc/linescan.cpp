@@ -219,6 +219,9 @@ struct LineScan {
   // holds for, answered with the one operation Evaluate does for it without
   // the evaluator: 1 when it did, -1 when the group needs more.
   [[gnu::noinline]] int AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash);
+  // AnswerOperation past the answers the variables keep, apart so that
+  // those stay light.
+  [[gnu::noinline]] int ComputeOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash);
   // AnswerOperation's way for a variable and a literal joined by an
   // operator whose answer the variable keeps: 1 when it answered, else 0,
   // having changed nothing.
@@ -516,8 +519,12 @@ inline int LineScan::AnswerKeptOperation(uint16_t start, uint16_t end) {
 }
 
 int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
-  if (count != 1 && count != 3) return -1;
   if (count == 3 && AnswerKeptOperation(start, end) != 0) return 1;
+  return ComputeOperation(start, end, count, hash);
+}
+
+int LineScan::ComputeOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
+  if (count != 1 && count != 3) return -1;
   // The group's tokens are runs of one class that end where the next class
   // begins, the last one at the group's end: a run needs no check of it.
   const char* const stop = data + end;

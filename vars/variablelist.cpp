@@ -27,7 +27,7 @@ CVariableList::CVariableList() { AddConstants(*this); }
 CVariableList::~CVariableList() = default;
 
 // Names are short: eight bytes at a time, each word mixed in by a multiply.
-static size_t HashOf(std::string_view name) {
+[[gnu::always_inline]] static inline size_t HashOf(std::string_view name) {
   uint64_t hash = name.size() * 0x9E3779B97F4A7C15u;
   size_t i = 0;
   for (; i + 8 <= name.size(); i += 8) {
