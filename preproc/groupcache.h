@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "expr/evaluator.h"
@@ -83,18 +84,25 @@ static_assert(GroupAnswerWays * sizeof(uint32_t) == sizeof(__m128i));
 inline size_t GroupAnswerSet(uint32_t hash) { return (hash >> 1) & groupAnswers.setMask; }  // bit 0 is always set
 
 // Whether the kept key is key, which lies in a buffer with 16 bytes to spare
-// behind it: compared 16 bytes at a time.
+// behind it. The key was written to that buffer just before: keys of up to
+// 16 bytes are read in words of 8 that overlap, which wide stores hand on
+// more often than loads of 16.
 inline bool SameKey(const GroupAnswer& answer, std::string_view key) {
-  if (answer.keySize != key.size()) return false;
-  for (size_t at = 0; at < key.size(); at += 16) {
-    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(answer.text + at));
-    const __m128i asked = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.data() + at));
-    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, asked)));
-    const size_t rest = key.size() - at;
-    const unsigned wanted = rest >= 16 ? 0xFFFFu : (1u << rest) - 1;
-    if ((equal & wanted) != wanted) return false;
+  const size_t size = key.size();
+  if (answer.keySize != size) return false;
+  auto word = [](const char* at) {
+    uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  if (size <= 8) {
+    const uint64_t mask = size == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1;
+    return ((word(answer.text) ^ word(key.data())) & mask) == 0;
   }
-  return true;
+  if (size <= 16) {
+    return word(answer.text) == word(key.data()) && word(answer.text + size - 8) == word(key.data() + size - 8);
+  }
+  return std::memcmp(answer.text, key.data(), size) == 0;
 }
 
 // The kept answer for key (which lies in a buffer with 16 bytes to spare

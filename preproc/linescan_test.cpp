@@ -187,12 +187,13 @@ TEST(LineScan, KeptAnswersFollowTheVariablesTheyRead) {
   EXPECT_EQ(evaluated, 18);
 }
 
-// Keys of one hash, and so of one set of slots, that differ in their first
-// or second 16 bytes or in their size: each gets its own answer.
+// Keys of one hash, and so of one set of slots, that differ in their size or
+// in bytes that each way of comparing reads: each gets its own answer.
 TEST(LineScan, KeptAnswersAreThoseOfTheirOwnKey) {
   const std::vector<std::string> pairs[] = {
       {"r*288883", "r*532435"},
       {"r*34373", "r*438332"},
+      {"r+1+1+1+407342", "r+1+1+1+862018"},
       {"r+1+1+1+1+1+1+539599", "r+1+1+1+1+1+1+722382"},
       {"128102+1+1+1+1+1+1+1+1+r", "202557+1+1+1+1+1+1+1+1+r"},
   };
