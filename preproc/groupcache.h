@@ -72,8 +72,7 @@ struct GroupAnswerTable {
 // Before the first answer is kept it has one set of free slots.
 extern GroupAnswerTable groupAnswers;
 
-// The slot of the set of hash that keeps hash, or of its first free slot
-// when free is set; -1 if none.
+// Which slot of the set keeps hash (hash 0: which is free), or -1.
 inline int GroupAnswerWay(size_t set, uint32_t hash) {
   const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groupAnswers.hashes + set * GroupAnswerWays));
   const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(kept, _mm_set1_epi32(static_cast<int>(hash)))));

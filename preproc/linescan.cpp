@@ -226,6 +226,7 @@ struct LineScan {
   // operator whose answer the variable keeps: 1 when it answered, else 0,
   // having changed nothing.
   [[gnu::always_inline]] inline int AnswerKeptOperation(uint16_t start, uint16_t end);
+  // The answer a variable kept, between blanks, with its value and status: 1.
   int AppendDerived(const CVariable::Derived& derived) {
     exprStatus = StatusOk;
     if (place != nullptr) *place = derived.value;
@@ -470,10 +471,6 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
   return kept->evaluated ? 1 : 0;
 }
 
-// What Evaluate does for a lone variable or two operands joined by one of
-// + - * /: the same value, piece, status and kept answer. The tokens are cut
-// again from the key, with the classes outside parentheses: a key with a
-// parenthesis is left to Evaluate.
 // The tag under which a variable keeps the answer of an operation of it
 // with a literal of up to six bytes (the line has 16 to spare behind it): the
 // operator, the variable's side (0 or 2) and the literal's text.
@@ -518,6 +515,10 @@ inline int LineScan::AnswerKeptOperation(uint16_t start, uint16_t end) {
   return derived != nullptr ? AppendDerived(*derived) : 0;
 }
 
+// What Evaluate does for a lone variable or two operands joined by one of
+// + - * /: the same value, piece, status and kept answer. The tokens are cut
+// again from the key, with the classes outside parentheses: a key with a
+// parenthesis is left to Evaluate.
 int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
   if (count == 3 && AnswerKeptOperation(start, end) != 0) return 1;
   return ComputeOperation(start, end, count, hash);
