@@ -65,7 +65,10 @@ TEST(FormatNumber, MatchesTheLibraryFormatEverywhere) {
     double pattern;
     memcpy(&pattern, &bits, sizeof pattern);
     double tie = static_cast<double>(random() % 2000000) / 2048.0 + 0.00000000005;
-    for (double value : {scaled, pattern, tie, std::nextafter(tie, 0.0), static_cast<double>(i) / 8.0}) {
+    // Values of few binary places, whole parts of every width, around ten places.
+    double dyadic = std::ldexp(static_cast<double>(random() % (uint64_t{1} << (1 + random() % 53))),
+                               -static_cast<int>(random() % 13)) * (random() % 2 ? 1 : -1);
+    for (double value : {scaled, pattern, tie, std::nextafter(tie, 0.0), static_cast<double>(i) / 8.0, dyadic}) {
       if (std::isnan(value) || std::isinf(value)) continue;
       const std::string expected = PrintfNumber(value);
       ASSERT_EQ(FormatNumber(value), expected) << value;

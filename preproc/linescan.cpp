@@ -75,12 +75,21 @@ constexpr std::array<bool, 256> StartsRefusedWord = [] {
   return table;
 }();
 
-// The literal an operand stands for: its text, or the text of the value of
-// the variable it names, which is read once for each value it takes.
+// The literal an operand stands for: its text (a lone digit read at once),
+// or the text of the value of the variable it names, which is read once for
+// each value it takes.
 NumberLiteral ReadOperand(const CVariable* variable, std::string_view text) {
-  if (variable == nullptr) return ScanNumberLiteral(text);
+  if (variable == nullptr) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+      NumberLiteral digit;
+      digit.plain = digit.asItStands = true;
+      digit.value = text[0] - '0';
+      return digit;
+    }
+    return ScanNumberLiteral(text);
+  }
   CVariable::TextReading& kept = variable->KeptReading();
-  if (!kept.known) {
+  if (!kept.known) [[unlikely]] {
     const NumberLiteral read = ScanNumberLiteral(variable->ValueText());
     kept = {true, read.plain, read.asItStands, read.value};
   }
@@ -161,9 +170,8 @@ struct LineScan {
     to[text.size()] = ' ';
     used += text.size() + 1;
   }
-  // A kept piece: a text of up to 16 bytes has that many to read, in the
-  // text's own buffer or in its allocation of more.
-  void AppendPiece(const std::string& piece) {
+  // A kept piece, which has 16 bytes to read from its start.
+  void AppendPiece(std::string_view piece) {
     char* to = Room(piece.size());
     if (piece.size() <= CopySpare) {
       memcpy(to, piece.data(), CopySpare);
@@ -182,10 +190,12 @@ struct LineScan {
   }
   // A value's text between blanks, formatted in place where it is short.
   void AppendNumber(double value) {
-    char text[ShortNumberSize];
-    const size_t size = FormatShortNumber(value, text);
+    char* to = Room(ShortNumberSize + 2);
+    const size_t size = FormatShortNumber(value, to + 1);
     if (size != 0) {
-      AppendValue({text, size});
+      to[0] = ' ';
+      to[size + 1] = ' ';
+      used += size + 2;
     } else {
       AppendValue(FormatNumber(value));
     }
@@ -223,6 +233,24 @@ struct LineScan {
   // holds for, answered with the one operation Evaluate does for it without
   // the evaluator: 1 when it did, -1 when the group needs more.
   [[gnu::noinline]] int AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash);
+  // AnswerOperation past the answers the variables keep, apart so that
+  // those stay light.
+  [[gnu::noinline]] int ComputeOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash);
+  // AnswerOperation's way for a variable and a literal joined by an
+  // operator whose answer the variable keeps: 1 when it answered, else 0,
+  // having changed nothing.
+  [[gnu::always_inline]] inline int AnswerKeptOperation(uint16_t start, uint16_t end);
+  // The answer a variable kept, between blanks, with its value and status: 1.
+  int AppendDerived(const CVariable::Derived& derived) {
+    exprStatus = StatusOk;
+    if (place != nullptr) *place = derived.value;
+    char* to = Room(sizeof derived.text + 2);
+    to[0] = ' ';
+    memcpy(to + 1, derived.text, 16);
+    to[derived.size + 1] = ' ';
+    used += derived.size + 2;
+    return 1;
+  }
   uint32_t missed = 0;  // the hash of the group AnswerFromText found no answer for
   // A lone variable whose value's text is a plain literal: that value, in
   // place of a kept answer, which would cost more to find than this.
@@ -235,21 +263,27 @@ struct LineScan {
 
 void LineScan::KeepAnswer(uint32_t hash, std::string_view key, size_t pieceStart, double value, bool evaluated,
                           bool setsStatus, ExprStatus status, std::span<const CVariable* const> reads) {
+  const size_t pieceSize = used - pieceStart;
+  if (key.size() + pieceSize > GroupAnswerText) return;
   GroupAnswer* slot = SlotToKeep(hash);
   if (slot == nullptr) return;
-  slot->key.assign(key);
-  slot->piece.assign(out, pieceStart, used - pieceStart);
+  // The key and the piece each have 16 bytes to read (the line's and the
+  // rebuilt line's spare), and the slot 16 to write behind either.
+  CopyFromLine(slot->text, key.data(), key.size());
+  CopyFromLine(slot->text + key.size(), out.data() + pieceStart, pieceSize);
+  slot->keySize = static_cast<uint8_t>(key.size());
+  slot->pieceSize = static_cast<uint8_t>(pieceSize);
   slot->value = value;
   slot->evaluated = evaluated;
   slot->setsStatus = setsStatus;
   slot->status = status;
   slot->shape = theVariables.Shape();
-  slot->readCount = 0;
+  uint8_t readCount = 0;
   for (const CVariable* variable : reads) {
     if (variable == nullptr) continue;
-    slot->reads[slot->readCount] = variable;
-    slot->stamps[slot->readCount++] = variable->Stamp();
+    slot->reads[readCount++] = {variable, variable->Stamp()};
   }
+  slot->readCount = readCount;
 }
 
 // A group that assigns nothing: a lone word or literal that names no
@@ -301,7 +335,7 @@ bool LineScan::Group(const Item& item) {
   if (key.size() <= GroupAnswerKeyLimit) {
     hash = GroupKeyHash(key);
     if (const GroupAnswer* kept = KeptAnswer(hash, key, variables)) {
-      AppendPiece(kept->piece);
+      AppendPiece(kept->Piece());
       if (kept->setsStatus) exprStatus = kept->status;
       if (kept->evaluated && place != nullptr) *place = kept->value;
       return kept->evaluated;
@@ -450,12 +484,56 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
     missed = hash;
     return -2;
   }
-  AppendPiece(kept->piece);
+  AppendPiece(kept->Piece());
   if (kept->setsStatus) exprStatus = kept->status;
   if (kept->evaluated && place != nullptr) *place = kept->value;
   answerReadCount = kept->readCount;
-  for (int i = 0; i < kept->readCount; ++i) answerReads[i] = kept->reads[i];
+  for (int i = 0; i < kept->readCount; ++i) answerReads[i] = kept->reads[i].variable;
   return kept->evaluated ? 1 : 0;
+}
+
+// The tag under which a variable keeps the answer of an operation of it
+// with a literal of up to six bytes (the line has 16 to spare behind it): the
+// operator, the variable's side (0 or 2) and the literal's text.
+uint64_t DerivedTag(char op, int side, const char* literal, size_t size) {
+  uint64_t text = 0;
+  memcpy(&text, literal, sizeof text);
+  text &= (uint64_t{1} << (8 * size)) - 1;
+  return static_cast<unsigned char>(op) | (static_cast<uint64_t>(side << 3 | size) << 8) | text << 16;
+}
+
+// Runs end where the next class begins, and the group's last one at its end.
+inline int LineScan::AnswerKeptOperation(uint16_t start, uint16_t end) {
+  const uint8_t* classes = ScanClasses[ScanOutside].data();
+  auto classOf = [classes](const char* at) { return classes[static_cast<unsigned char>(*at)]; };
+  const char* const stop = data + end;
+  const char* at = data + start;
+  const char* first = at;
+  if (classOf(at) != ClassWord) return 0;
+  while (classOf(++at) == ClassWord) {
+  }
+  const size_t firstSize = static_cast<size_t>(at - first);
+  while (at < stop && classOf(at) == ClassBlank) ++at;
+  if (at >= stop || classOf(at) != ClassOperator || classOf(at + 1) == ClassOperator) return 0;
+  const char* op = at++;
+  while (at < stop && classOf(at) == ClassBlank) ++at;
+  if (at >= stop || classOf(at) != ClassWord) return 0;
+  const char* second = at;
+  while (classOf(++at) == ClassWord) {
+  }
+  if (at != stop) return 0;
+  const size_t secondSize = static_cast<size_t>(at - second);
+  const CVariableList& variables = theVariables;
+  const CVariable* left = variables.FindVariable({first, firstSize});
+  const CVariable* right = variables.FindVariable({second, secondSize});
+  if ((left == nullptr) == (right == nullptr) || variables.FindVariable({op, 1}) != nullptr) return 0;
+  const int side = left != nullptr ? 0 : 2;
+  const char* literal = left != nullptr ? second : first;
+  const size_t literalSize = left != nullptr ? secondSize : firstSize;
+  if (literalSize > 6) return 0;
+  const CVariable* variable = left != nullptr ? left : right;
+  const CVariable::Derived* derived = variable->FindDerived(DerivedTag(*op, side, literal, literalSize));
+  return derived != nullptr ? AppendDerived(*derived) : 0;
 }
 
 // What Evaluate does for a lone variable or two operands joined by one of
@@ -463,33 +541,57 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
 // again from the key, with the classes outside parentheses: a key with a
 // parenthesis is left to Evaluate.
 int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
+  if (count == 3 && AnswerKeptOperation(start, end) != 0) return 1;
+  return ComputeOperation(start, end, count, hash);
+}
+
+int LineScan::ComputeOperation(uint16_t start, uint16_t end, uint16_t count, uint32_t hash) {
   if (count != 1 && count != 3) return -1;
-  const std::string_view key(data + start, end - start);
+  // The group's tokens are runs of one class that end where the next class
+  // begins, the last one at the group's end: a run needs no check of it.
+  const char* const stop = data + end;
   const uint8_t* classes = ScanClasses[ScanOutside].data();
-  std::string_view texts[3];
+  const char* texts[3];
+  size_t sizes[3];
   uint8_t tokenClasses[3];
-  int found = 0;
-  for (size_t i = 0; i < key.size();) {
-    const uint8_t tokenClass = classes[static_cast<unsigned char>(key[i])];
-    const size_t first = i++;
-    while (i < key.size() && classes[static_cast<unsigned char>(key[i])] == tokenClass) ++i;
-    if (tokenClass == ClassBlank) continue;
-    if (tokenClass == ClassParenthesis || found == 3) return -1;
-    texts[found] = key.substr(first, i - first);
-    tokenClasses[found++] = tokenClass;
+  const char* at = data + start;
+  for (int t = 0; t < count; ++t) {
+    while (at < stop && classes[static_cast<unsigned char>(*at)] == ClassBlank) ++at;
+    if (at == stop) return -1;
+    const uint8_t tokenClass = classes[static_cast<unsigned char>(*at)];
+    if (tokenClass == ClassParenthesis) return -1;
+    texts[t] = at;
+    while (classes[static_cast<unsigned char>(*++at)] == tokenClass) {
+    }
+    sizes[t] = static_cast<size_t>(at - texts[t]);
+    tokenClasses[t] = tokenClass;
   }
-  if (found != count) return -1;
-  if (count == 3 && (tokenClasses[1] != ClassOperator || texts[1].size() != 1)) return -1;
+  if (at != stop) return -1;  // more tokens than count
+  if (count == 3 && (tokenClasses[1] != ClassOperator || sizes[1] != 1)) return -1;
   const CVariableList& variables = theVariables;
   const CVariable* operands[3] = {nullptr, nullptr, nullptr};
   int readCount = 0;
   for (int t = 0; t < count; ++t) {
-    operands[t] = variables.FindVariable(texts[t]);
+    operands[t] = variables.FindVariable({texts[t], sizes[t]});
     if (operands[t] != nullptr) answerReads[readCount++] = operands[t];
   }
   answerReadCount = readCount;
   if (readCount == 0 && count == 1) return -1;
-  auto operand = [&](int t) { return ReadOperand(operands[t], texts[t]); };
+  // A variable and a literal of up to six bytes: the variable keeps the
+  // answers it gave with such literals, under a tag of the operator, the
+  // variable's side and the literal's text.
+  uint64_t tag = 0;
+  const CVariable* single = nullptr;
+  if (count == 3 && readCount == 1 && operands[1] == nullptr) {
+    const int side = operands[0] != nullptr ? 0 : 2;
+    const size_t size = sizes[2 - side];
+    if (size <= 6) {
+      single = operands[side];
+      tag = DerivedTag(*texts[1], side, texts[2 - side], size);
+      if (const CVariable::Derived* derived = single->FindDerived(tag)) return AppendDerived(*derived);
+    }
+  }
+  auto operand = [&](int t) { return ReadOperand(operands[t], {texts[t], sizes[t]}); };
   double value = 0.0;
   bool asItStands = false;
   if (count == 1) {
@@ -498,7 +600,7 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     asItStands = lone.asItStands;
     value = lone.value;
   } else {
-    const char op = texts[1].front();
+    const char op = *texts[1];
     NumberLiteral left = operand(0);
     NumberLiteral right = operand(2);
     if (!left.plain || !right.plain || op == '^' || op == '!' || (op == '/' && right.value == 0.0)) return -1;
@@ -516,7 +618,16 @@ int LineScan::AnswerOperation(uint16_t start, uint16_t end, uint16_t count, uint
     AppendNumber(value);
   }
   if (MathErrorFlag != 0) return 1;
-  KeepAnswer(hash, key, pieceStart, value, true, true, StatusOk, operands);
+  const size_t textSize = used - pieceStart - 2;  // the piece is the value's text between blanks
+  if (single != nullptr && textSize <= sizeof(CVariable::Derived::text)) {
+    CVariable::Derived& derived = single->KeepDerived();
+    derived.tag = tag;
+    derived.value = value;
+    derived.size = static_cast<uint8_t>(textSize);
+    memcpy(derived.text, out.data() + pieceStart + 1, textSize);
+  }
+  KeepAnswer(hash, {data + start, static_cast<size_t>(end - start)}, pieceStart, value, true, true, StatusOk,
+             operands);
   return 1;
 }
 

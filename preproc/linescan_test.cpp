@@ -325,6 +325,34 @@ TEST(LineScan, LinesInTurnsFollowTheirOwnPlans) {
     ExpectSameAsTokenList(*sequence, evaluated);
     EXPECT_EQ(evaluated, static_cast<int>(sequence->size()));
   }
+
+// Keys of one hash, and so of one set of slots, that differ in their size or
+// in bytes that each way of comparing reads: each gets its own answer.
+TEST(LineScan, KeptAnswersAreThoseOfTheirOwnKey) {
+  const std::vector<std::string> pairs[] = {
+      {"r*288883", "r*532435"},
+      {"r*34373", "r*438332"},
+      {"r+1+1+1+407342", "r+1+1+1+862018"},
+      {"r+1+1+1+1+1+1+539599", "r+1+1+1+1+1+1+722382"},
+      {"128102+1+1+1+1+1+1+1+1+r", "202557+1+1+1+1+1+1+1+1+r"},
+  };
+  for (const std::vector<std::string>& pair : pairs) {
+    SCOPED_TRACE(pair[0]);
+    int evaluated = 0;
+    ExpectSameAsTokenList({pair[0], pair[1], pair[0], pair[1], "r = 2", pair[1], pair[0]}, evaluated);
+  }
+}
+
+// A variable keeps the answers of operations of it with a literal, which
+// other spellings of the same operation (blanks) find: they follow its value,
+// and the operator, the side and the literal each tell them apart.
+TEST(LineScan, AnswersKeptWithAVariableFollowItsValue) {
+  int evaluated = 0;
+  ExpectSameAsTokenList({"r*2", "r *2", "r = 3", "r* 2", "r * 2", "2*r", "r-1", "1-r", "1 - r", "r- 1", "r/2",
+                         "r / 2", "r/20", "r / 20", "r/0.5", "r/.5", "r/123456", "r /1234567", "r+7", "r + 7",
+                         "#declare r = r/3", "r*2 r /2 r* 2", "x*2", "x *2", "r = 1e20", "r*2", "r * 2", "r = 0.1",
+                         "r/3", "r / 3", "r = 5", "r*1234567", "1234567 * r", "r*2", "r*1234567"},
+                        evaluated);
 }
 
 }  // namespace

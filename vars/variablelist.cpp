@@ -27,7 +27,7 @@ CVariableList::CVariableList() { AddConstants(*this); }
 CVariableList::~CVariableList() = default;
 
 // Names are short: eight bytes at a time, each word mixed in by a multiply.
-static size_t HashOf(std::string_view name) {
+[[gnu::always_inline]] static inline size_t HashOf(std::string_view name) {
   uint64_t hash = name.size() * 0x9E3779B97F4A7C15u;
   size_t i = 0;
   for (; i + 8 <= name.size(); i += 8) {
@@ -36,23 +36,53 @@ static size_t HashOf(std::string_view name) {
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 32;
   }
+  // The bytes left, as a copy of them into a zeroed word would give them,
+  // read by loads that overlap instead of a call.
   uint64_t tail = 0;
-  if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
+  const char* rest = name.data() + i;
+  const size_t restSize = name.size() - i;
+  if (restSize >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, rest, 4);
+    std::memcpy(&high, rest + restSize - 4, 4);
+    tail = low | static_cast<uint64_t>(high) << (8 * (restSize - 4));
+  } else if (restSize != 0) {
+    auto byte = [rest](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(rest[at])) << (8 * at); };
+    tail = byte(0) | byte(restSize / 2) | byte(restSize - 1);
+  }
   hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
   return hash ^ (hash >> 29);
+}
+
+// Whether two texts of one size are equal: short ones (most names) by two
+// loads of each that overlap, without a call.
+static bool SameText(const char* a, const char* b, size_t size) {
+  auto load = [](const char* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  if (size >= 8 && size <= 16) {
+    return load(a, uint64_t{}) == load(b, uint64_t{}) && load(a + size - 8, uint64_t{}) == load(b + size - 8, uint64_t{});
+  }
+  if (size >= 4 && size < 8) {
+    return load(a, uint32_t{}) == load(b, uint32_t{}) && load(a + size - 4, uint32_t{}) == load(b + size - 4, uint32_t{});
+  }
+  return std::memcmp(a, b, size) == 0;
 }
 
 size_t CVariableList::SlotOf(std::string_view name, size_t hash) const {
   if (slots.empty()) return 0;
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask; slots[i].first != nullptr; i = (i + 1) & mask) {
-    if (slots[i].hash == hash && slots[i].first->GetName() == name) return i;
+    if (slots[i].hash != hash) continue;
+    const std::string& slotName = slots[i].first->GetName();
+    if (slotName.size() == name.size() && SameText(slotName.data(), name.data(), name.size())) return i;
   }
   return slots.size();
 }
 
 void CVariableList::InsertSlot(size_t hash, CVariable* first) {
-  if ((slotsUsed + 1) * 2 > slots.size()) {
+  if ((slotsUsed + 1) * 4 > slots.size() * 3) {
     std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
     old.swap(slots);
     slotsUsed = 0;
@@ -98,8 +128,17 @@ void CVariableList::AddVariable(const std::string& name, double value) {
 }
 
 CVariable* CVariableList::FindIndexed(std::string_view name) const {
-  size_t slot = SlotOf(name, HashOf(name));
-  return slot != slots.size() ? slots[slot].first : nullptr;
+  if (slots.empty()) return nullptr;
+  const size_t hash = HashOf(name);
+  const Slot* table = slots.data();
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    CVariable* first = table[i].first;
+    if (first == nullptr) return nullptr;
+    if (table[i].hash != hash) continue;
+    const std::string& slotName = first->GetName();
+    if (slotName.size() == name.size() && SameText(slotName.data(), name.data(), name.size())) return first;
+  }
 }
 
 bool CVariableList::KillVariable(std::string_view name) {

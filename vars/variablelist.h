@@ -16,7 +16,8 @@
 inline uint64_t lastVariableStamp = 0;
 
 // Aligned so that what a look-up and a read of the value's text touch (the
-// name, the stamp, the reading) lie in the first 64 bytes.
+// name, the stamp, the reading) lie in the first 64 bytes, the answers kept
+// with the value in the next 64.
 class alignas(64) CVariable {
  public:
   CVariable() = default;
@@ -28,6 +29,7 @@ class alignas(64) CVariable {
     value = v;
     stamp = ++lastVariableStamp;
     reading.known = false;
+    derived[0].tag = derived[1].tag = 0;
   }
   uint64_t Stamp() const { return stamp; }
   // FormatNumber of the value, formatted once for each value it takes.
@@ -41,11 +43,31 @@ class alignas(64) CVariable {
     double value = 0.0;
   };
   TextReading& KeptReading() const { return reading; }
+  // An answer line evaluation derived from the value alone (the value with
+  // a literal), kept under a tag that line evaluation makes, never 0, until
+  // the value is set again: the most recent two.
+  struct Derived {
+    uint64_t tag = 0;  // 0: none
+    double value = 0.0;
+    char text[15];  // the answer's text; 16 bytes may be read from its start
+    uint8_t size = 0;
+  };
+  const Derived* FindDerived(uint64_t tag) const {
+    if (derived[0].tag == tag) return &derived[0];
+    if (derived[1].tag == tag) return &derived[1];
+    return nullptr;
+  }
+  // The entry to keep a new answer in, the older one moved aside.
+  Derived& KeepDerived() const {
+    derived[1] = derived[0];
+    return derived[0];
+  }
 
  private:
   std::string name;
   uint64_t stamp = ++lastVariableStamp;
   mutable TextReading reading;
+  mutable Derived derived[2];
   double value = 0.0;
   mutable uint64_t textStamp = 0;  // the stamp valueText was formatted for
   mutable std::string valueText;
@@ -99,8 +121,9 @@ class CVariableList {
   }
 
   // The first variable of each name in one flat table (linear probing, at
-  // most half full), which FindVariable reads: a lookup touches one slot and
-  // one name instead of a chain of nodes.
+  // most three quarters full, so that 10,000 names take 256 KiB), which
+  // FindVariable reads: a lookup touches one slot and one name instead of a
+  // chain of nodes.
   struct Slot {
     size_t hash = 0;
     CVariable* first = nullptr;  // nullptr: the slot is free

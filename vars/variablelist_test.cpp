@@ -106,4 +106,32 @@ TEST(VariableList, LookupAgreesWithALinearSearch) {
   }
 }
 
+// Names of every length up to 24 and names that differ from them in one
+// byte anywhere: each finds its own variable, whatever part of the name the
+// hash and the comparison read in words or in bytes.
+TEST(VariableList, NamesOfEveryLengthFindTheirOwnVariable) {
+  CVariableList list;
+  std::vector<std::pair<std::string, double>> added;
+  for (size_t size = 1; size <= 24; ++size) {
+    const std::string base(size, 'a');
+    added.emplace_back(base, static_cast<double>(added.size()));
+    for (size_t at = 0; at < size; ++at) {
+      std::string changed = base;
+      changed[at] = 'b';
+      added.emplace_back(changed, static_cast<double>(added.size()));
+    }
+  }
+  for (const auto& [name, value] : added) list.AddVariable(name, value);
+  for (const auto& [name, value] : added) {
+    const CVariable* variable = list.FindVariable(name);
+    ASSERT_NE(variable, nullptr) << name;
+    EXPECT_EQ(variable->GetValue(), value) << name;
+  }
+  for (size_t size = 1; size <= 24; ++size) {
+    std::string absent(size, 'a');
+    absent[size / 2] = 'c';
+    EXPECT_EQ(list.FindVariable(absent), nullptr) << absent;
+  }
+}
+
 }  // namespace
