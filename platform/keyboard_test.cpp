@@ -173,6 +173,31 @@ TEST(KeyboardTest, TerminalKeysAndTheirTwoCodeForm) {
   EXPECT_TRUE(SameMode(child.before, after));
 }
 
+// Polls as the reader does once per line, and reports each key it then reads.
+void PollAndReportKeys(int report) {
+  for (;;) {
+    while (!Keyboard().KeyWaiting()) usleep(1000);
+    int key = Keyboard().ReadKey();
+    if (write(report, &key, sizeof key) != sizeof key) return;
+    if (key == 'q') return;
+  }
+}
+
+// A raw terminal is polled without a key until one is typed; ESC alone, a
+// plain key and a cursor key then come as ReadKey gives them.
+TEST(KeyboardTest, PollingARawTerminalFindsEachKeyTyped) {
+  TerminalChild child(PollAndReportKeys);
+  ASSERT_EQ(ReadCodes(child.report, 1), std::vector<int>{-1});
+  usleep(20000);  // some polls that find nothing
+  const std::pair<std::string, std::vector<int>> keys[] = {
+      {"\x1b", {27}}, {"a", {97}}, {"\x1b[A", {0, 72}}, {"q", {'q'}}};
+  for (const auto& [bytes, codes] : keys) {
+    ASSERT_EQ(write(child.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(ReadCodes(child.report, codes.size()), codes) << bytes.substr(1);
+  }
+  EXPECT_EQ(child.Wait(), 0);
+}
+
 void WaitForever(int) {
   for (;;) pause();
 }
