@@ -201,7 +201,6 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
 
   int16_t commentDepth = 0;
   bool stopReading = false;
-  char buffer[LineBufferSize];
   std::string line;
   for (;;) {
     PollKeyboard();
@@ -209,14 +208,13 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
       LeaveFile(file, parentContext);
       return;
     }
-    file.ReadLine(buffer, LineBufferSize);
+    file.ReadLine(line, LineBufferSize);
     int32_t linePosition = file.Seek(0, SeekFromCurrent);
 
     DirectiveResult result = DirectiveConsumed;
     const bool beforeRange = firstLine > 0 && lineCounter < firstLine;
     const bool afterRange = lastLine > 0 && lineCounter > lastLine;
     if (!beforeRange && !afterRange) {
-      line.assign(buffer);
       if (povray3Mode && line.find('"') != std::string::npos) {
         RemoveCommentsOutsideQuotes(line, commentDepth);
       } else {

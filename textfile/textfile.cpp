@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -211,35 +212,113 @@ bool CTextFile::ReadBytes(void* destination, uint16_t count) {
   return true;
 }
 
+// The bytes that end or split a line (1), and NUL (2), where a string stops.
+static constexpr std::array<uint8_t, 256> LineStops = [] {
+  std::array<uint8_t, 256> table{};
+  table[CarriageReturn] = table[LineFeed] = table[CtrlZ] = 1;
+  table[0] = 2;
+  return table;
+}();
+
+template <bool StopAtNul>
+static bool StopsRun(unsigned char byte) {
+  return (LineStops[byte] & (StopAtNul ? 3 : 1)) != 0;
+}
+
 // The length of the run of bytes at from, up to available, none of which ends
-// or splits a line: up to the first CR, LF or Ctrl-Z, found 16 bytes at a
-// time where the processor compares that many at once.
+// or splits a line: up to the first CR, LF or Ctrl-Z (or NUL, when StopAtNul).
+// Where the processor compares 16 bytes at once, it picks out the bytes up to
+// Ctrl-Z, which every such byte is, and the few of them that are not one
+// (a tab among them) are passed one by one.
+template <bool StopAtNul>
 static int32_t OrdinaryRun(const unsigned char* from, int32_t available) {
   int32_t run = 0;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(CarriageReturn));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(LineFeed));
-  const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(CtrlZ));
+  const __m128i highest = _mm_set1_epi8(static_cast<char>(CtrlZ));
   for (; run + 16 <= available; run += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + run));
-    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                      _mm_cmpeq_epi8(bytes, ctrlZ));
-    if (const int mask = _mm_movemask_epi8(ends); mask != 0) return run + __builtin_ctz(static_cast<unsigned>(mask));
+    auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes)));
+    for (; low != 0; low &= low - 1) {
+      const int32_t at = run + __builtin_ctz(low);
+      if (StopsRun<StopAtNul>(from[at])) return at;
+    }
   }
 #endif
   for (; run < available; ++run) {
-    const unsigned char byte = from[run];
-    if (byte == CarriageReturn || byte == LineFeed || byte == CtrlZ) break;
+    if (StopsRun<StopAtNul>(from[run])) break;
   }
   return run;
 }
 
+namespace {
+
+// Where ReadLine puts a line's bytes: a buffer takes every one of them.
+struct BufferSink {
+  static constexpr bool StopsAtNul = false;
+  char* next;
+  bool keeping = true;
+  void Append(const unsigned char* from, int32_t count) {
+    memcpy(next, from, static_cast<size_t>(count));
+    next += count;
+  }
+  void Put(unsigned char byte) { *next++ = static_cast<char>(byte); }
+  void Finish() { *next = '\0'; }
+};
+
+// A string takes the bytes before the line's first NUL.
+struct StringSink {
+  static constexpr bool StopsAtNul = true;
+  std::string& text;
+  bool keeping = true;
+  void Append(const unsigned char* from, int32_t count) {
+    if (keeping) text.append(reinterpret_cast<const char*>(from), static_cast<size_t>(count));
+  }
+  void Put(unsigned char byte) {
+    if (byte == 0) keeping = false;
+    if (keeping) text.push_back(static_cast<char>(byte));
+  }
+  void Finish() {}
+};
+
+}  // namespace
+
 bool CTextFile::ReadLine(char* line, uint16_t size) {
   if (size == 0) return false;  // no room even for the terminator
+  BufferSink sink{line};
+  return ReadLineInto(sink, size);
+}
+
+bool CTextFile::ReadLine(std::string& text, uint16_t size) {
+  text.clear();
+  if (size == 0) return false;
+  StringSink sink{text};
+  return ReadLineInto(sink, size);
+}
+
+template <class Sink>
+bool CTextFile::ReadLineInto(Sink& sink, uint16_t size) {
+  const uint16_t limit = static_cast<uint16_t>(size - 1);
+  // Most lines lie whole in the window, behind the LF of the CR LF pair that
+  // ended the line before, and end at a CR there: they are taken at once.
+  // Any other line is left to the loop below as it stands.
+  if (windowStart != -1 && windowStart <= position && position < windowEnd) {
+    const unsigned char* from = buffer + (position - windowStart);
+    const int32_t skip = *from == LineFeed ? 1 : 0;
+    if (skip == 0 || (position > windowStart && from[-1] == CarriageReturn)) {
+      int32_t available = windowEnd - position - skip;
+      if (available > limit - skip) available = limit - skip;
+      const int32_t run = OrdinaryRun<Sink::StopsAtNul>(from + skip, available);
+      if (run < available && (from[skip + run] == CarriageReturn || from[skip + run] == CtrlZ)) {
+        sink.Append(from + skip, run);
+        position += skip + run + 1;
+        atEnd = 0;
+        sink.Finish();
+        return true;
+      }
+    }
+  }
   bool result = true;
   uint16_t consumed = 0;
-  char* destination = line;
-  const uint16_t limit = static_cast<uint16_t>(size - 1);
   while (consumed < limit) {
     // The ordinary bytes ahead in the window are taken in one run: none of
     // them ends the line, and reading them touches nothing else.
@@ -257,10 +336,10 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
         ++from;
         if (--available == 0) continue;
       }
-      int32_t run = OrdinaryRun(from, available);
+      // A NUL that a string stops at is taken by the byte reads below.
+      int32_t run = sink.keeping ? OrdinaryRun<Sink::StopsAtNul>(from, available) : OrdinaryRun<false>(from, available);
       if (run > 0) {
-        memcpy(destination, from, static_cast<size_t>(run));
-        destination += run;
+        sink.Append(from, run);
         position += run;
         consumed = static_cast<uint16_t>(consumed + run);
         atEnd = 0;
@@ -295,11 +374,11 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
       atEnd = 0;
       if (!pair) break;
     } else {
-      *destination++ = static_cast<char>(byte);
+      sink.Put(byte);
     }
     ++consumed;
   }
-  *destination = '\0';
+  sink.Finish();
   return result;
 }
 

@@ -37,6 +37,9 @@ class CTextFile {
   // consumed bytes. A line ends at CR, at Ctrl-Z, at the end of the file, or
   // at an LF that does not directly follow a CR; an LF after a CR is dropped.
   bool ReadLine(char* buffer, uint16_t size);
+  // The same line as the text that ReadLine(buffer, size) leaves in buffer:
+  // the bytes before the first NUL of the line, all of whose bytes are read.
+  bool ReadLine(std::string& text, uint16_t size);
   bool ReadBytes(void* buffer, uint16_t count);
   bool WriteBytes(const void* data, uint16_t count);
   bool WriteString(const char* text);
@@ -56,6 +59,8 @@ class CTextFile {
   static void WriteAllHeld();
 
  private:
+  template <class Sink>
+  bool ReadLineInto(Sink& sink, uint16_t size);
   bool LoadWindow();
   bool LoadFromBlock();   // the window from the block of a file read only
   bool FlushWindow();     // the dirty window to the held bytes or to the file

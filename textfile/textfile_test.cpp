@@ -25,15 +25,22 @@ void PrintTo(const Line& line, std::ostream* out) {
   *out << "{\"" << line.text << "\", " << line.result << ", " << line.atEnd << "}";
 }
 
-// Reads lines with the 512-byte buffer every caller uses, until AtEnd.
+// Reads lines with the 512-byte buffer every caller uses, until AtEnd; a
+// reading into a string, alongside, must give the same lines and positions.
 std::vector<Line> ReadAll(const std::string& path) {
   CTextFile file;
+  CTextFile again;
   EXPECT_TRUE(file.Open(path, ModeRead));
+  EXPECT_TRUE(again.Open(path, ModeRead));
   std::vector<Line> lines;
   char buffer[512];
+  std::string text = "left over";
   for (int guard = 0; guard < 10000; ++guard) {
     bool result = file.ReadLine(buffer, sizeof buffer);
     lines.push_back({buffer, result, file.AtEnd()});
+    const bool textResult = again.ReadLine(text, sizeof buffer);
+    EXPECT_EQ((Line{text, textResult, again.AtEnd()}), lines.back());
+    EXPECT_EQ(again.Seek(0, SeekFromCurrent), file.Seek(0, SeekFromCurrent));
     if (file.AtEnd()) break;
   }
   return lines;
@@ -63,6 +70,7 @@ TEST(TextFileRead, LineEnds) {
        "cd\r\n",
        {{"ab", true, false}, {"cd", true, false}, {"", false, true}}},
       {"empty file", "", {{"", false, true}}},
+      {"NUL", std::string("a\0b\r\n\0\ncd", 9), {{"a", true, false}, {"", true, false}, {"cd", false, true}}},
       {"600 characters", a600 + "\r\nz", {{a600.substr(0, 511), true, false}, {a600.substr(511), true, false},
                                           {"z", false, true}}},
       {"511 characters, CR LF", b511 + "\r\nz", {{b511, true, false}, {"", true, false}, {"z", false, true}}},
@@ -79,9 +87,10 @@ TEST(TextFileRead, LineEnds) {
 }
 
 // Every line end at every place of a line, among bytes that differ from the
-// line ends in one bit or share their low bits.
+// line ends in one bit or share their low bits, and NUL, where the text read
+// ends.
 TEST(TextFileRead, LineEndsAtEveryOffset) {
-  const std::string neighbours = "\x09\x0b\x0c\x0e\x19\x1b\x1e\x8a\x8d\x9a\xff\x01x";
+  const std::string neighbours("\x09\x0b\x0c\x0e\x19\x1b\x1e\x8a\x8d\x9a\xff\x01x\0", 14);
   const char* ends[] = {"\r\n", "\r", "\n", "\x1a"};
   std::string content;
   std::vector<Line> expected;
@@ -90,7 +99,7 @@ TEST(TextFileRead, LineEndsAtEveryOffset) {
       std::string text;
       for (size_t i = 0; i < length; ++i) text += neighbours[(i + length) % neighbours.size()];
       content += text + end;
-      expected.push_back({text, true, false});
+      expected.push_back({text.substr(0, text.find('\0')), true, false});
     }
   }
   expected.push_back({"", false, true});
