@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "diagnostics/diagnostics.h"
 #include "platform/keyboard.h"
@@ -98,6 +103,48 @@ void RemoveComments(std::string& line, int16_t& commentDepth) {
     }
   }
   line.swap(kept);
+}
+
+// Whether the byte at at is a quote, a '#' or the start of "/*", "*/" or "//".
+static bool StopsPlainLine(std::string_view line, size_t at) {
+  const char byte = line[at];
+  if (byte == '"' || byte == '#') return true;
+  const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+  return (next == '/' && (byte == '/' || byte == '*')) || (byte == '/' && next == '*');
+}
+
+// Where the processor compares 16 bytes at once, 16 pairs of neighbouring
+// bytes are looked at together.
+bool PlainLine(std::string_view line) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  if (line.size() >= 17) {
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i star = _mm_set1_epi8('*');
+    const __m128i hash = _mm_set1_epi8('#');  // '"' is '#' but for the lowest bit
+    const __m128i lowestBit = _mm_set1_epi8(1);
+    const size_t last = line.size() - 17;
+    for (size_t chunk = 0;; chunk += 16) {
+      // The pairs that begin at start; the last chunk takes the last 16 pairs.
+      const size_t start = chunk < last ? chunk : last;
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start + 1));
+      const __m128i firstSlash = _mm_cmpeq_epi8(first, slash);
+      const __m128i secondSlash = _mm_cmpeq_epi8(second, slash);
+      // "//" and "*/", then "/*"
+      __m128i found = _mm_and_si128(secondSlash, _mm_or_si128(firstSlash, _mm_cmpeq_epi8(first, star)));
+      found = _mm_or_si128(found, _mm_and_si128(firstSlash, _mm_cmpeq_epi8(second, star)));
+      // a quote or '#' as the second byte: the first byte of the line is looked at below
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_or_si128(second, lowestBit), hash));
+      if (_mm_movemask_epi8(found) != 0) return false;
+      if (start == last) return line[0] != '"' && line[0] != '#';
+    }
+  }
+#endif
+  for (; at < line.size(); ++at) {
+    if (StopsPlainLine(line, at)) return false;
+  }
+  return true;
 }
 
 // Takes a waiting key, if any: ESC asks for the abort, any other key is dropped.
@@ -215,20 +262,26 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
     const bool beforeRange = firstLine > 0 && lineCounter < firstLine;
     const bool afterRange = lastLine > 0 && lineCounter > lastLine;
     if (!beforeRange && !afterRange) {
-      if (povray3Mode && line.find('"') != std::string::npos) {
-        RemoveCommentsOutsideQuotes(line, commentDepth);
-      } else {
-        RemoveComments(line, commentDepth);
-      }
-      // Most lines have no '#': no directive, no loop warning, and outside a
-      // block of POV-Ray's language nothing for POV-Ray.
-      if (line.find('#') == std::string::npos && povrayBlockDepth == 0) {
+      // Most lines outside a comment hold no comment mark, no quote and no
+      // '#': comment removal keeps them as they stand, and outside a block of
+      // POV-Ray's language they hold no directive, loop warning or line for
+      // POV-Ray.
+      if (commentDepth == 0 && povrayBlockDepth == 0 && PlainLine(line)) {
         result = ResultOfLineWithoutDirective(languageStack);
       } else {
-        if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
-        result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth)
-                     ? DirectiveConsumed
-                     : ProcessDirective(line, linePosition, lineCounter, languageStack);
+        if (povray3Mode && line.find('"') != std::string::npos) {
+          RemoveCommentsOutsideQuotes(line, commentDepth);
+        } else {
+          RemoveComments(line, commentDepth);
+        }
+        if (line.find('#') == std::string::npos && povrayBlockDepth == 0) {
+          result = ResultOfLineWithoutDirective(languageStack);
+        } else {
+          if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
+          result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth)
+                       ? DirectiveConsumed
+                       : ProcessDirective(line, linePosition, lineCounter, languageStack);
+        }
       }
       switch (result) {
         case DirectiveJumpBack:
