@@ -1,10 +1,39 @@
 // The output writer: each processed line to "$.POV" behind its "/*file:line*/" annotation.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 class CTextFile;
 
-void WriteOutputLine(const std::string& line);
+// The annotation of the lines of one source file, "/*name:number*/" and a
+// tab, kept with the number last written: the next line's number is mostly
+// one more, and only its digits change.
+class COutputAnnotation {
+ public:
+  explicit COutputAnnotation(const char* fileName);
+  std::string_view For(int32_t lineNumber) {
+    // Mostly the last digit goes up by one.
+    char& lastDigit = text[text.size() - 4];
+    if (lineNumber == number + 1 && number >= 0 && lastDigit != '9') {
+      ++lastDigit;
+      number = lineNumber;
+      return text;
+    }
+    return lineNumber == number ? text : Renumber(lineNumber);
+  }
+
+ private:
+  std::string_view Renumber(int32_t lineNumber);
+
+  std::string text;
+  size_t nameEnd;  // the length of "/*name:"
+  int64_t number = 0;  // the number in text
+};
+
+// Writes line to "$.POV" behind the annotation of the file being read (the
+// one errorContext names) at errorContext's line number.
+void WriteOutputLine(const std::string& line, COutputAnnotation& annotation);
 
 extern CTextFile sceneOutput;  // "$.POV", closed until parsing starts

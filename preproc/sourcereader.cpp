@@ -183,7 +183,7 @@ static std::string OpenSource(CTextFile& file, const std::string& path) {
 // it stands. True when the line was such a line; a #version line of 3 or
 // more switches the mode on.
 static bool TakePovrayLine(const std::string& line, int32_t lineCounter, const std::string& openedName,
-                           int& blockDepth) {
+                           int& blockDepth, COutputAnnotation& annotation) {
   if (line.find('#') == std::string::npos && blockDepth == 0) return false;
   if (!povray3Mode && IsPovray3Version(line)) povray3Mode = true;
   if (!povray3Mode) return false;
@@ -197,19 +197,20 @@ static bool TakePovrayLine(const std::string& line, int32_t lineCounter, const s
   blockDepth = std::max(0, blockDepth + BlockDepthChange(line));
   if (!languageStack.Skipping() && !languageStack.breakPending) {
     ForgetPovrayNames(line);
-    WriteOutputLine(line);
+    WriteOutputLine(line, annotation);
   }
   return true;
 }
 
 // POV-Ray 3 mode: a line whose parentheses would stop the evaluation (a macro
 // call over several lines) goes to POV-Ray as it stands, with a warning.
-static bool WriteUngroupableLine(const std::string& line, const char* fileName, int32_t lineCounter) {
+static bool WriteUngroupableLine(const std::string& line, const char* fileName, int32_t lineCounter,
+                                 COutputAnnotation& annotation) {
   if (!ParenthesesStopEvaluation(line)) return false;
   printf("\nWARNING: %s:%d: the parentheses of this line do not close on it: it goes to POV-Ray as it stands",
          fileName, static_cast<int>(lineCounter));
   ForgetPovrayNames(line);
-  WriteOutputLine(line);
+  WriteOutputLine(line, annotation);
   return true;
 }
 
@@ -244,6 +245,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
   int povrayBlockDepth = 0;
   int32_t lineCounter = 1;
   errorContext = {fileName, lineCounter};
+  COutputAnnotation annotation(fileName);
   printf("\nParsing %s...", fileName);
 
   int16_t commentDepth = 0;
@@ -278,7 +280,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           result = ResultOfLineWithoutDirective(languageStack);
         } else {
           if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
-          result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth)
+          result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth, annotation)
                        ? DirectiveConsumed
                        : ProcessDirective(line, linePosition, lineCounter, languageStack);
         }
@@ -288,9 +290,9 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           file.Seek(linePosition, SeekFromStart);
           break;
         case DirectiveOrdinary:
-          if (povray3Mode && WriteUngroupableLine(line, fileName, lineCounter)) break;
+          if (povray3Mode && WriteUngroupableLine(line, fileName, lineCounter, annotation)) break;
           EvaluateLine(line, nullptr);
-          WriteOutputLine(line);
+          WriteOutputLine(line, annotation);
           break;
         case DirectiveReturn:
           stopReading = true;
@@ -305,9 +307,9 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           // would otherwise be lost.
           if (povray3Mode && IncludeHoldsOtherText(line)) {
             ForgetPovrayNames(line);
-            WriteOutputLine(line);
+            WriteOutputLine(line, annotation);
           } else if (EvaluateIncludeLine(line)) {
-            WriteOutputLine(line);
+            WriteOutputLine(line, annotation);
           }
           break;
         case DirectiveAbort:

@@ -415,22 +415,6 @@ bool CTextFile::WriteText(const char* data, size_t count) {
   return WriteRun(reinterpret_cast<const unsigned char*>(data), count);
 }
 
-char* CTextFile::RoomAhead(size_t count) {
-  if (windowStart == -1 || windowEnd == -1 || position < windowStart || position > windowEnd ||
-      static_cast<size_t>(position - windowStart) + count > TextFileBufferSize) {
-    return nullptr;
-  }
-  return reinterpret_cast<char*>(buffer + (position - windowStart));
-}
-
-void CTextFile::TakeRoom(size_t count) {
-  if (count == 0) return;
-  position += static_cast<int32_t>(count);
-  if (windowEnd < position) windowEnd = position;
-  if (length < windowEnd) length = windowEnd;
-  dirty = 1;
-}
-
 bool CTextFile::WriteString(const char* text) {
   return WriteRun(reinterpret_cast<const unsigned char*>(text), strlen(text));
 }

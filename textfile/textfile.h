@@ -48,8 +48,20 @@ class CTextFile {
   // Where count bytes written now would land in the window in one go, or
   // nullptr when they would not; TakeRoom(n) then counts n <= count of them
   // as written there, as WriteText of the same bytes would.
-  char* RoomAhead(size_t count);
-  void TakeRoom(size_t count);
+  char* RoomAhead(size_t count) {
+    if (windowStart == -1 || windowEnd == -1 || position < windowStart || position > windowEnd ||
+        static_cast<size_t>(position - windowStart) + count > TextFileBufferSize) {
+      return nullptr;
+    }
+    return reinterpret_cast<char*>(buffer + (position - windowStart));
+  }
+  void TakeRoom(size_t count) {
+    if (count == 0) return;
+    position += static_cast<int32_t>(count);
+    if (windowEnd < position) windowEnd = position;
+    if (length < windowEnd) length = windowEnd;
+    dirty = 1;
+  }
   int32_t Seek(int32_t offset, int16_t origin);
   // Writes a dirty window and every byte held back; false when any write
   // since the last Flush failed.
