@@ -111,11 +111,9 @@ bool CTextFile::LoadWindow() {
     windowStart = windowEnd = -1;
     return false;
   }
-  // The window holds zeros behind the bytes loaded into it.
   // At or past the end of the file a read would find nothing, so long as
   // nothing else can have written to it.
   if (!shared && diskEndChanges == FileChanges() && position >= diskEnd) {
-    memset(buffer, 0, TextFileBufferSize);
     windowStart = windowEnd = position;
     return true;
   }
@@ -133,7 +131,6 @@ bool CTextFile::LoadWindow() {
     fileOffset = -1;
     return false;
   }
-  memset(buffer + count, 0, static_cast<size_t>(TextFileBufferSize - count));
   windowEnd = windowStart + static_cast<int32_t>(count);
   fileOffset = windowEnd;
   if (count < TextFileBufferSize) NoteDiskEnd(windowEnd);
@@ -165,7 +162,6 @@ bool CTextFile::LoadFromBlock() {
   }
   int32_t count = blockEnd - position < TextFileBufferSize ? blockEnd - position : TextFileBufferSize;
   memcpy(buffer, block + (position - blockStart), static_cast<size_t>(count));
-  memset(buffer + count, 0, static_cast<size_t>(TextFileBufferSize - count));
   windowStart = position;
   windowEnd = position + count;
   return true;

@@ -85,6 +85,8 @@ class CTextFile {
   bool WriteRun(const unsigned char* bytes, size_t count);  // WriteByte for each, advancing position
 
   int handle = -1;
+  // The window: the bytes of the file from windowStart to windowEnd; those
+  // behind windowEnd are never read or written to the file.
   unsigned char* buffer = nullptr;
   uint8_t dirty = 0;
   uint8_t atEnd = 0;
