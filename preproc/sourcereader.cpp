@@ -105,40 +105,37 @@ void RemoveComments(std::string& line, int16_t& commentDepth) {
   line.swap(kept);
 }
 
-// Whether the byte at at is a quote, a '#' or the start of "/*", "*/" or "//".
+// Whether the byte at at is a quote, a '#', or a '/' in "/*", "*/" or "//".
 static bool StopsPlainLine(std::string_view line, size_t at) {
   const char byte = line[at];
-  if (byte == '"' || byte == '#') return true;
-  const char next = at + 1 < line.size() ? line[at + 1] : '\0';
-  return (next == '/' && (byte == '/' || byte == '*')) || (byte == '/' && next == '*');
+  if (byte != '/') return byte == '"' || byte == '#';
+  return (at > 0 && line[at - 1] == '*') || (at + 1 < line.size() && (line[at + 1] == '*' || line[at + 1] == '/'));
 }
 
-// Where the processor compares 16 bytes at once, 16 pairs of neighbouring
-// bytes are looked at together.
+// Where the processor compares 16 bytes at once, it picks out the quotes, '#'
+// and '/', each comment mark's, and looks at those one by one.
 bool PlainLine(std::string_view line) {
   size_t at = 0;
 #if defined(__SSE2__)
-  if (line.size() >= 17) {
+  if (line.size() >= 16) {
     const __m128i slash = _mm_set1_epi8('/');
-    const __m128i star = _mm_set1_epi8('*');
     const __m128i hash = _mm_set1_epi8('#');  // '"' is '#' but for the lowest bit
     const __m128i lowestBit = _mm_set1_epi8(1);
-    const size_t last = line.size() - 17;
-    for (size_t chunk = 0;; chunk += 16) {
-      // The pairs that begin at start; the last chunk takes the last 16 pairs.
-      const size_t start = chunk < last ? chunk : last;
-      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start));
-      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start + 1));
-      const __m128i firstSlash = _mm_cmpeq_epi8(first, slash);
-      const __m128i secondSlash = _mm_cmpeq_epi8(second, slash);
-      // "//" and "*/", then "/*"
-      __m128i found = _mm_and_si128(secondSlash, _mm_or_si128(firstSlash, _mm_cmpeq_epi8(first, star)));
-      found = _mm_or_si128(found, _mm_and_si128(firstSlash, _mm_cmpeq_epi8(second, star)));
-      // a quote or '#' as the second byte: the first byte of the line is looked at below
-      found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_or_si128(second, lowestBit), hash));
-      if (_mm_movemask_epi8(found) != 0) return false;
-      if (start == last) return line[0] != '"' && line[0] != '#';
+    // The marks among the 16 bytes at start, those before skip left out.
+    auto marks = [&](size_t start, size_t skip) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start));
+      const __m128i found =
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(_mm_or_si128(bytes, lowestBit), hash));
+      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(found)) >> skip << skip; bits != 0; bits &= bits - 1) {
+        if (StopsPlainLine(line, start + static_cast<size_t>(__builtin_ctz(bits)))) return true;
+      }
+      return false;
+    };
+    for (; at + 16 <= line.size(); at += 16) {
+      if (marks(at, 0)) return false;
     }
+    // The last 16 bytes, those looked at already left out.
+    return at == line.size() || !marks(line.size() - 16, at - (line.size() - 16));
   }
 #endif
   for (; at < line.size(); ++at) {

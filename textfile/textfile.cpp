@@ -228,22 +228,25 @@ static bool StopsRun(unsigned char byte) {
 // (a tab among them) are passed one by one.
 template <bool StopAtNul>
 static int32_t OrdinaryRun(const unsigned char* from, int32_t available) {
-  int32_t run = 0;
+  const unsigned char* next = from;
+  const unsigned char* const end = from + available;
 #if defined(__SSE2__)
   const __m128i highest = _mm_set1_epi8(static_cast<char>(CtrlZ));
-  for (; run + 16 <= available; run += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + run));
-    auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes)));
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - next >= 16; next += 16) {
+    // The bytes that Ctrl-Z taken off them leaves 0.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, highest), zero)));
     for (; low != 0; low &= low - 1) {
-      const int32_t at = run + __builtin_ctz(low);
-      if (StopsRun<StopAtNul>(from[at])) return at;
+      const unsigned char* const at = next + __builtin_ctz(low);
+      if (StopsRun<StopAtNul>(*at)) return static_cast<int32_t>(at - from);
     }
   }
 #endif
-  for (; run < available; ++run) {
-    if (StopsRun<StopAtNul>(from[run])) break;
+  for (; next < end; ++next) {
+    if (StopsRun<StopAtNul>(*next)) break;
   }
-  return run;
+  return static_cast<int32_t>(next - from);
 }
 
 namespace {
