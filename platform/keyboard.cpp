@@ -159,14 +159,18 @@ CKeyboard* current = &standardInput;
 
 bool CStdinKeyboard::KeyWaiting() {
   Fetch(pending, false);
+  exhausted = endOfInput && pending.empty();
   return !pending.empty();
 }
 
 int CStdinKeyboard::ReadKey() {
   Fetch(pending, true);
-  if (pending.empty()) return 0;
-  int key = pending.front();
-  pending.pop_front();
+  int key = 0;
+  if (!pending.empty()) {
+    key = pending.front();
+    pending.pop_front();
+  }
+  exhausted = endOfInput && pending.empty();
   return key;
 }
 

@@ -147,7 +147,7 @@ bool PlainLine(std::string_view line) {
 // Takes a waiting key, if any: ESC asks for the abort, any other key is dropped.
 static void PollKeyboard() {
   CKeyboard& keyboard = Keyboard();
-  if (!keyboard.KeyWaiting()) return;
+  if (keyboard.Exhausted() || !keyboard.KeyWaiting()) return;
   int key = keyboard.ReadKey();
   if (key == EscapeKey) {
     userAbort = 1;
@@ -255,7 +255,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
       return;
     }
     file.ReadLine(line, LineBufferSize);
-    int32_t linePosition = file.Seek(0, SeekFromCurrent);
+    int32_t linePosition = file.Position();
 
     DirectiveResult result = DirectiveConsumed;
     const bool beforeRange = firstLine > 0 && lineCounter < firstLine;

@@ -63,6 +63,7 @@ class CTextFile {
     dirty = 1;
   }
   int32_t Seek(int32_t offset, int16_t origin);
+  int32_t Position() const { return position; }  // Seek(0, SeekFromCurrent)
   // Writes a dirty window and every byte held back; false when any write
   // since the last Flush failed.
   bool Flush();
