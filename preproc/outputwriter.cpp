@@ -45,9 +45,9 @@ std::string_view COutputAnnotation::Renumber(int32_t lineNumber) {
 void WriteOutputLine(const std::string& line, COutputAnnotation& annotation) {
   if (line.empty() || !sceneOutput.IsOpen()) return;
   const std::string_view head = annotation.For(errorContext.lineNumber);
-  // The line as WriteLine would write it: the text up to a NUL, CR LF. It
-  // goes straight into the output window where it fits there.
-  const size_t lineLength = strnlen(line.c_str(), line.size());
+  // The line and CR LF go straight into the output window where they fit
+  // there. The reader's lines hold no NUL, whose text ends before it.
+  const size_t lineLength = line.size();
   const size_t count = head.size() + lineLength + 2;
   if (char* const room = sceneOutput.RoomAhead(count)) {
     memcpy(room, head.data(), head.size());

@@ -32,8 +32,8 @@ class COutputAnnotation {
   int64_t number = 0;  // the number in text
 };
 
-// Writes line to "$.POV" behind the annotation of the file being read (the
-// one errorContext names) at errorContext's line number.
+// Writes line, which holds no NUL, to "$.POV" behind the annotation of the
+// file being read (the one errorContext names) at errorContext's line number.
 void WriteOutputLine(const std::string& line, COutputAnnotation& annotation);
 
 extern CTextFile sceneOutput;  // "$.POV", closed until parsing starts

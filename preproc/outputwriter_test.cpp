@@ -23,7 +23,6 @@ TEST(OutputWriter, AnnotatesEachLineWithItsSourceAndEndsItWithCrLf) {
         errorContext = {scene.c_str(), 3};
         WriteOutputLine("box ", sceneAnnotation);
         WriteOutputLine("", sceneAnnotation);
-        WriteOutputLine(std::string("c\0d", 3), sceneAnnotation);  // the text ends at a NUL
         errorContext = {included.c_str(), 1234567};
         WriteOutputLine("a\tb", includedAnnotation);
         sceneOutput.Close();
@@ -32,7 +31,7 @@ TEST(OutputWriter, AnnotatesEachLineWithItsSourceAndEndsItWithCrLf) {
       dir.Path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(ReadFile(dir.File("$.POV")),
-            "/*t.pov:3*/\tbox \r\n/*t.pov:3*/\tc\r\n/*C:\\inc\\part.inc:1234567*/\ta\tb\r\n");
+            "/*t.pov:3*/\tbox \r\n/*C:\\inc\\part.inc:1234567*/\ta\tb\r\n");
 }
 
 // The line numbers as the reader meets them: one more, the same again, back
