@@ -49,6 +49,7 @@ bool CTextFile::Open(const std::string& path, int16_t mode) {
       errno = fileLength > INT32_MAX - TextFileBufferSize ? EFBIG : ENOMEM;
     } else {
       length = static_cast<int32_t>(fileLength);
+      window = buffer;
       position = 0;
       windowEnd = -1;
       windowStart = -1;
@@ -83,6 +84,7 @@ void CTextFile::Close() {
   handle = -1;
   delete[] buffer;
   buffer = nullptr;
+  window = nullptr;
   delete[] held;
   held = nullptr;
   delete[] block;
@@ -114,6 +116,7 @@ bool CTextFile::LoadWindow() {
   // At or past the end of the file a read would find nothing, so long as
   // nothing else can have written to it.
   if (!shared && diskEndChanges == FileChanges() && position >= diskEnd) {
+    window = buffer;
     windowStart = windowEnd = position;
     return true;
   }
@@ -125,6 +128,7 @@ bool CTextFile::LoadWindow() {
     return false;
   }
   windowStart = position;
+  window = buffer;
   long count = DosRead(handle, buffer, TextFileBufferSize);
   if (count < 0) {
     windowStart = windowEnd = -1;
@@ -161,7 +165,7 @@ bool CTextFile::LoadFromBlock() {
     if (blockShort) NoteDiskEnd(blockEnd);
   }
   int32_t count = blockEnd - position < TextFileBufferSize ? blockEnd - position : TextFileBufferSize;
-  memcpy(buffer, block + (position - blockStart), static_cast<size_t>(count));
+  window = block + (position - blockStart);
   windowStart = position;
   windowEnd = position + count;
   return true;
@@ -179,16 +183,25 @@ inline bool CTextFile::ReadByte(unsigned char& byte) {
   atEnd = 1;
   if (!LoadWindow() || windowEnd == windowStart) return false;
   atEnd = 0;
-  byte = buffer[position - windowStart];
+  byte = window[position - windowStart];
   return true;
 }
 
+void CTextFile::CopyWindowOut() {
+  if (windowStart != -1 && windowEnd > windowStart) {
+    memcpy(buffer, window, static_cast<size_t>(windowEnd - windowStart));
+  }
+  window = buffer;
+}
+
 inline bool CTextFile::WriteByte(unsigned char byte) {
+  OwnWindow();
   // A byte appended right behind the window joins it instead of forcing a reload.
   if (windowStart != -1 && position == windowEnd && windowEnd - windowStart < TextFileBufferSize) {
     windowEnd = position + 1;
   }
   if (!LoadWindow()) return false;
+  OwnWindow();
   if (windowEnd < position + 1) windowEnd = position + 1;
   if (length < windowEnd) length = windowEnd;
   buffer[position - windowStart] = byte;
@@ -301,7 +314,7 @@ bool CTextFile::ReadLineInto(Sink& sink, uint16_t size) {
   // ended the line before, and end at a CR there: they are taken at once.
   // Any other line is left to the loop below as it stands.
   if (windowStart != -1 && windowStart <= position && position < windowEnd) {
-    const unsigned char* from = buffer + (position - windowStart);
+    const unsigned char* from = window + (position - windowStart);
     const int32_t skip = *from == LineFeed ? 1 : 0;
     if (skip == 0 || (position > windowStart && from[-1] == CarriageReturn)) {
       int32_t available = windowEnd - position - skip;
@@ -322,7 +335,7 @@ bool CTextFile::ReadLineInto(Sink& sink, uint16_t size) {
     // The ordinary bytes ahead in the window are taken in one run: none of
     // them ends the line, and reading them touches nothing else.
     if (windowStart != -1 && windowEnd != -1 && windowStart <= position && position < windowEnd) {
-      const unsigned char* from = buffer + (position - windowStart);
+      const unsigned char* from = window + (position - windowStart);
       int32_t available = windowEnd - position;
       if (available > limit - consumed) available = limit - consumed;
       // The LF of a CR LF pair whose CR is in the window too, which opens
@@ -382,6 +395,7 @@ bool CTextFile::ReadLineInto(Sink& sink, uint16_t size) {
 }
 
 bool CTextFile::WriteRun(const unsigned char* bytes, size_t count) {
+  OwnWindow();
   while (count > 0) {
     // Bytes that land inside the window, or right behind it while it has
     // room, are copied in one go, as byte by byte writing would place them.

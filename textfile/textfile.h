@@ -49,6 +49,7 @@ class CTextFile {
   // nullptr when they would not; TakeRoom(n) then counts n <= count of them
   // as written there, as WriteText of the same bytes would.
   char* RoomAhead(size_t count) {
+    OwnWindow();
     if (windowStart == -1 || windowEnd == -1 || position < windowStart || position > windowEnd ||
         static_cast<size_t>(position - windowStart) + count > TextFileBufferSize) {
       return nullptr;
@@ -75,6 +76,12 @@ class CTextFile {
   template <class Sink>
   bool ReadLineInto(Sink& sink, uint16_t size);
   bool LoadWindow();
+  // Bytes are written into the buffer only: a window that lies in the block
+  // is copied there first.
+  void OwnWindow() {
+    if (window != buffer) CopyWindowOut();
+  }
+  void CopyWindowOut();
   bool LoadFromBlock();   // the window from the block of a file read only
   bool FlushWindow();     // the dirty window to the held bytes or to the file
   bool WriteHeld();       // the held bytes to the file
@@ -89,6 +96,10 @@ class CTextFile {
   // The window: the bytes of the file from windowStart to windowEnd; those
   // behind windowEnd are never read or written to the file.
   unsigned char* buffer = nullptr;
+  // Where the window's bytes are: in the buffer, or, for a window of a file
+  // read only, in the block it was loaded from, whose bytes stay as they are
+  // until the next window is loaded.
+  const unsigned char* window = nullptr;
   uint8_t dirty = 0;
   uint8_t atEnd = 0;
   int32_t windowStart = -1;

@@ -26,22 +26,28 @@ void PrintTo(const Line& line, std::ostream* out) {
 }
 
 // Reads lines with the 512-byte buffer every caller uses, until AtEnd; a
-// reading into a string, alongside, must give the same lines and positions.
+// reading into a string, after it, must give the same lines and positions.
 std::vector<Line> ReadAll(const std::string& path) {
-  CTextFile file;
-  CTextFile again;
-  EXPECT_TRUE(file.Open(path, ModeRead));
-  EXPECT_TRUE(again.Open(path, ModeRead));
   std::vector<Line> lines;
-  char buffer[512];
+  std::vector<int32_t> positions;
+  {
+    CTextFile file;
+    EXPECT_TRUE(file.Open(path, ModeRead));
+    char buffer[512];
+    for (int guard = 0; guard < 10000; ++guard) {
+      bool result = file.ReadLine(buffer, sizeof buffer);
+      lines.push_back({buffer, result, file.AtEnd()});
+      positions.push_back(file.Position());
+      if (file.AtEnd()) break;
+    }
+  }
+  CTextFile file;
+  EXPECT_TRUE(file.Open(path, ModeRead));
   std::string text = "left over";
-  for (int guard = 0; guard < 10000; ++guard) {
-    bool result = file.ReadLine(buffer, sizeof buffer);
-    lines.push_back({buffer, result, file.AtEnd()});
-    const bool textResult = again.ReadLine(text, sizeof buffer);
-    EXPECT_EQ((Line{text, textResult, again.AtEnd()}), lines.back());
-    EXPECT_EQ(again.Seek(0, SeekFromCurrent), file.Seek(0, SeekFromCurrent));
-    if (file.AtEnd()) break;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool result = file.ReadLine(text, 512);
+    EXPECT_EQ((Line{text, result, file.AtEnd()}), lines[i]) << i;
+    EXPECT_EQ(file.Position(), positions[i]) << i;
   }
   return lines;
 }
@@ -281,6 +287,35 @@ TEST(TextFileOpen, OpeningAgainClosesAndFlushesTheFirstFile) {
   ASSERT_TRUE(file.WriteLine("first"));
   ASSERT_TRUE(file.Open(dir.File("b"), ModeCreate));
   EXPECT_EQ(ReadFile(dir.File("a")), "first\r\n");
+}
+
+// A file opened read only is read a block at a time: bytes written into its
+// window are read back from the window, never from the block, and a window
+// loaded again after the failed flush holds the file's own bytes.
+TEST(TextFileWrite, WritesIntoAReadOnlyWindowStayInIt) {
+  TempDir dir;
+  std::string content;
+  for (int i = 0; i < 300; ++i) content += "line " + std::to_string(i) + "\r\n";
+  WriteFile(dir.File("f"), content);
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("f"), ModeRead));
+  std::string line;
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, "line 0");
+  file.Seek(2, SeekFromStart);
+  ASSERT_TRUE(file.WriteBytes("XY", 2));
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, " 0");
+  file.Seek(0, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, "liXY 0");
+  file.Seek(2000, SeekFromStart);
+  EXPECT_FALSE(file.ReadLine(line, 512));  // the flush of the written window fails
+  file.Seek(2000, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  file.Seek(0, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, "line 0");
 }
 
 // A file that takes no writes (opened read only): the window takes the first
