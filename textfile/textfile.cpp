@@ -141,6 +141,14 @@ bool CTextFile::LoadWindow() {
   return true;
 }
 
+bool CTextFile::NextWindowInBlock() const {
+  // As LoadWindow would find it at windowEnd: nothing to flush, no end of the
+  // file there, and a block that covers it.
+  return window != buffer && !dirty && !shared && blockChanges == FileChanges() &&
+         !(diskEndChanges == blockChanges && windowEnd >= diskEnd) && blockStart <= windowEnd &&
+         (windowEnd <= blockEnd - TextFileBufferSize || (blockShort && windowEnd < blockEnd));
+}
+
 bool CTextFile::LoadFromBlock() {
   bool covered = block != nullptr && blockChanges == FileChanges() && blockStart <= position &&
                  (position <= blockEnd - TextFileBufferSize || (blockShort && position <= blockEnd));
@@ -312,18 +320,32 @@ bool CTextFile::ReadLineInto(Sink& sink, uint16_t size) {
   const uint16_t limit = static_cast<uint16_t>(size - 1);
   // Most lines lie whole in the window, behind the LF of the CR LF pair that
   // ended the line before, and end at a CR there: they are taken at once.
-  // Any other line is left to the loop below as it stands.
+  // So is a line that runs on into the next window where the reading loop
+  // would load that window from the same block. Any other line is left to
+  // the loop below as it stands.
   if (windowStart != -1 && windowStart <= position && position < windowEnd) {
     const unsigned char* from = window + (position - windowStart);
     const int32_t skip = *from == LineFeed ? 1 : 0;
     if (skip == 0 || (position > windowStart && from[-1] == CarriageReturn)) {
       int32_t available = windowEnd - position - skip;
       if (available > limit - skip) available = limit - skip;
-      const int32_t run = OrdinaryRun<Sink::StopsAtNul>(from + skip, available);
+      int32_t run = OrdinaryRun<Sink::StopsAtNul>(from + skip, available);
+      if (run == available && position + skip + run == windowEnd && NextWindowInBlock()) {
+        int32_t more = blockEnd - windowEnd;
+        if (more > limit - skip - available) more = limit - skip - available;
+        run += OrdinaryRun<Sink::StopsAtNul>(from + skip + run, more);
+        available += more;
+      }
       if (run < available && (from[skip + run] == CarriageReturn || from[skip + run] == CtrlZ)) {
         sink.Append(from + skip, run);
         position += skip + run + 1;
         atEnd = 0;
+        // The window the reading loop would have loaded at the old end.
+        if (position > windowEnd) {
+          windowStart = windowEnd;
+          windowEnd += blockEnd - windowEnd < TextFileBufferSize ? blockEnd - windowEnd : TextFileBufferSize;
+          window = block + (windowStart - blockStart);
+        }
         sink.Finish();
         return true;
       }

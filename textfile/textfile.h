@@ -83,6 +83,7 @@ class CTextFile {
   }
   void CopyWindowOut();
   bool LoadFromBlock();   // the window from the block of a file read only
+  bool NextWindowInBlock() const;  // LoadWindow at windowEnd would take it from the block
   bool FlushWindow();     // the dirty window to the held bytes or to the file
   bool WriteHeld();       // the held bytes to the file
   void NoteDiskEnd(int32_t end);  // the file ends at end (as far as known)

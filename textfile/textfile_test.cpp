@@ -450,6 +450,36 @@ TEST(TextFileDisk, OthersSeeExactlyTheFlushedWindows) {
 
 // A file read a block at a time: a window loaded after a command ran comes
 // from the disk as the command left it; within the window nothing is read.
+// Lines that run past the end of a window: the next window starts where the
+// last one ended, which shows once a command has changed the file: the rest
+// of the window holds the old bytes, what follows it the new.
+TEST(TextFileDisk, AWindowEndsWhereTheNextBegins) {
+  TempDir dir;
+  std::string before, after;
+  for (int i = 0; i < 300; ++i) {
+    before += "old " + std::string(i % 97, static_cast<char>('a' + i % 26)) + "\r";
+    after += "new " + std::string(i % 97, static_cast<char>('A' + i % 26)) + "\r";
+  }
+  ASSERT_EQ(before.size(), after.size());
+  WriteFile(dir.File("next"), after);
+  for (int read = 1; read < 300; read += 7) {
+    WriteFile(dir.File("in"), before);
+    CTextFile file;
+    ASSERT_TRUE(file.Open(dir.File("in"), ModeRead));
+    std::string line;
+    for (int i = 0; i < read; ++i) ASSERT_TRUE(file.ReadLine(line, 512));
+    const int32_t position = file.Position();
+    const int32_t windowEnd = (position - 1) / TextFileBufferSize * TextFileBufferSize + TextFileBufferSize;
+    ASSERT_EQ(RunShellCommand("cp '" + dir.File("next") + "' '" + dir.File("in") + "'"), 0);
+    std::string rest;
+    while (file.ReadLine(line, 512)) rest += line + "\r";
+    const std::string expected = windowEnd >= static_cast<int32_t>(before.size())
+                                     ? before.substr(position)
+                                     : before.substr(position, windowEnd - position) + after.substr(windowEnd);
+    ASSERT_EQ(rest, expected) << read;
+  }
+}
+
 TEST(TextFileDisk, ReadsAfterACommandSeeWhatItChanged) {
   TempDir dir;
   std::string before, after;
