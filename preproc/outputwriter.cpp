@@ -42,23 +42,10 @@ std::string_view COutputAnnotation::Renumber(int32_t lineNumber) {
   return text;
 }
 
-void WriteOutputLine(const std::string& line, COutputAnnotation& annotation) {
-  if (line.empty() || !sceneOutput.IsOpen()) return;
-  const std::string_view head = annotation.For(errorContext.lineNumber);
-  // The line and CR LF go straight into the output window where they fit
-  // there. The reader's lines hold no NUL, whose text ends before it.
-  const size_t lineLength = line.size();
-  const size_t count = head.size() + lineLength + 2;
-  if (char* const room = sceneOutput.RoomAhead(count)) {
-    memcpy(room, head.data(), head.size());
-    memcpy(room + head.size(), line.data(), lineLength);
-    memcpy(room + head.size() + lineLength, "\r\n", 2);
-    sceneOutput.TakeRoom(count);
-    return;
-  }
-  // Else from a text reused for every such line, which only grows.
+void WriteOutputLineAcrossWindows(std::string_view head, const std::string& line) {
+  // From a text reused for every such line, which only grows.
   static std::string whole;
-  whole.assign(head).append(line, 0, lineLength).append("\r\n");
+  whole.assign(head).append(line).append("\r\n");
   // A lost line would make POV-Ray render something other than the scene.
   if (!sceneOutput.WriteText(whole.data(), whole.size())) ReportError("Can not write to <%s>", ScenePovName);
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
-class CTextFile;
+#include "diagnostics/diagnostics.h"
+#include "textfile/textfile.h"
 
 // The annotation of the lines of one source file, "/*name:number*/" and a
 // tab, kept with the number last written: the next line's number is mostly
@@ -32,8 +34,25 @@ class COutputAnnotation {
   int64_t number = 0;  // the number in text
 };
 
-// Writes line, which holds no NUL, to "$.POV" behind the annotation of the
-// file being read (the one errorContext names) at errorContext's line number.
-void WriteOutputLine(const std::string& line, COutputAnnotation& annotation);
-
 extern CTextFile sceneOutput;  // "$.POV", closed until parsing starts
+
+// Writes head, line and CR LF where they do not fit into the output window.
+void WriteOutputLineAcrossWindows(std::string_view head, const std::string& line);
+
+// Writes line, which holds no NUL, to "$.POV" behind the annotation of the
+// file being read (the one errorContext names) at errorContext's line number:
+// once per scene line, so inline, straight into the output window where the
+// line fits there.
+inline void WriteOutputLine(const std::string& line, COutputAnnotation& annotation) {
+  if (line.empty() || !sceneOutput.IsOpen()) return;
+  const std::string_view head = annotation.For(errorContext.lineNumber);
+  const size_t count = head.size() + line.size() + 2;
+  if (char* const room = sceneOutput.RoomAhead(count)) {
+    memcpy(room, head.data(), head.size());
+    memcpy(room + head.size(), line.data(), line.size());
+    memcpy(room + head.size() + line.size(), "\r\n", 2);
+    sceneOutput.TakeRoom(count);
+  } else {
+    WriteOutputLineAcrossWindows(head, line);
+  }
+}
