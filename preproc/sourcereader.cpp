@@ -121,21 +121,31 @@ bool PlainLine(std::string_view line) {
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i hash = _mm_set1_epi8('#');  // '"' is '#' but for the lowest bit
     const __m128i lowestBit = _mm_set1_epi8(1);
-    // The marks among the 16 bytes at start, those before skip left out.
-    auto marks = [&](size_t start, size_t skip) {
+    // A bit for each quote, '#' and '/' among the 16 bytes at start.
+    auto marks = [&](size_t start) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start));
       const __m128i found =
           _mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(_mm_or_si128(bytes, lowestBit), hash));
-      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(found)) >> skip << skip; bits != 0; bits &= bits - 1) {
+      return static_cast<unsigned>(_mm_movemask_epi8(found));
+    };
+    // Whether a mark among those of bits, for the bytes at start, stops the line.
+    auto stops = [&](size_t start, unsigned bits) {
+      for (; bits != 0; bits &= bits - 1) {
         if (StopsPlainLine(line, start + static_cast<size_t>(__builtin_ctz(bits)))) return true;
       }
       return false;
     };
-    for (; at + 16 <= line.size(); at += 16) {
-      if (marks(at, 0)) return false;
+    // 32 bytes a turn, then 16, then the last 16 with those looked at already left out.
+    for (; at + 32 <= line.size(); at += 32) {
+      if (const unsigned bits = marks(at) | marks(at + 16) << 16; bits != 0 && stops(at, bits)) return false;
     }
-    // The last 16 bytes, those looked at already left out.
-    return at == line.size() || !marks(line.size() - 16, at - (line.size() - 16));
+    if (at + 16 <= line.size()) {
+      if (const unsigned bits = marks(at); bits != 0 && stops(at, bits)) return false;
+      at += 16;
+    }
+    if (at == line.size()) return true;
+    const size_t last = line.size() - 16;
+    return !stops(last, marks(last) >> (at - last) << (at - last));
   }
 #endif
   for (; at < line.size(); ++at) {
