@@ -42,6 +42,17 @@ int ReadByte(int timeoutMs) {
   return -1;
 }
 
+// Whether a byte of standard input can be read at once; true too when the
+// poll fails, so that the read finds out why.
+bool ByteWaiting() {
+  pollfd request{STDIN_FILENO, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = poll(&request, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
 struct SpecialKey {
   const char* sequence;  // what follows the ESC
   int scanCode;
@@ -120,9 +131,14 @@ void ReadEscape(std::deque<int>& pending) {
 // Reads standard input until a key is queued or, without waiting, none is
 // there. A job in the background reads no keys.
 void Fetch(std::deque<int>& pending, bool wait) {
+  if (!pending.empty() || endOfInput) return;
   // Whether standard input is a terminal does not change while the program
   // runs; the keyboard is polled once per scene line, so it is asked once.
   static const bool terminal = isatty(STDIN_FILENO) != 0;
+  // Most polls find no key: a terminal already raw is first asked only
+  // whether a byte waits, which leaves it alone even for a job in the
+  // background, and the rest is done when one does.
+  if (terminal && !wait && TerminalIsRaw() && !ByteWaiting()) return;
   if (terminal && TerminalInBackground()) return;
   if (terminal) TerminalEnterRaw();
   while (pending.empty()) {
@@ -143,14 +159,18 @@ CKeyboard* current = &standardInput;
 
 bool CStdinKeyboard::KeyWaiting() {
   Fetch(pending, false);
+  exhausted = endOfInput && pending.empty();
   return !pending.empty();
 }
 
 int CStdinKeyboard::ReadKey() {
   Fetch(pending, true);
-  if (pending.empty()) return 0;
-  int key = pending.front();
-  pending.pop_front();
+  int key = 0;
+  if (!pending.empty()) {
+    key = pending.front();
+    pending.pop_front();
+  }
+  exhausted = endOfInput && pending.empty();
   return key;
 }
 

@@ -10,6 +10,12 @@ class CKeyboard {
   // Waits for a key and returns its code; a function or cursor key gives 0,
   // and the next call its PC scan code. At the end of input: 0.
   virtual int ReadKey() = 0;
+  // True once no key can be waiting ever again, which a poll once per line
+  // may look at first.
+  bool Exhausted() const { return exhausted; }
+
+ protected:
+  bool exhausted = false;
 };
 
 // Standard input: a terminal in non-canonical mode without echo (restored at

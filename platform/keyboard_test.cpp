@@ -23,16 +23,18 @@
 
 namespace {
 
-// Prints "waiting:code" for each key, then what ReadKey gives at the end.
+// Prints the code of each key, then what ReadKey gives at the end, and
+// whether the keyboard then knows that no key can come.
 void PrintKeys() {
   CKeyboard& keyboard = Keyboard();
-  while (keyboard.KeyWaiting()) printf("%d ", keyboard.ReadKey());
-  printf("end %d %d", keyboard.ReadKey(), keyboard.ReadKey());
+  while (!keyboard.Exhausted() && keyboard.KeyWaiting()) printf("%d ", keyboard.ReadKey());
+  const int first = keyboard.ReadKey();
+  printf("end %d %d %s", first, keyboard.ReadKey(), keyboard.Exhausted() ? "exhausted" : "");
 }
 
 TEST(KeyboardTest, EachByteOfAFileOrPipeIsAKey) {
   const std::string bytes("a\x1b[A\0z", 6);  // no escape sequences outside a terminal
-  const char* expected = "97 27 91 65 0 122 end 0 0";
+  const char* expected = "97 27 91 65 0 122 end 0 0 exhausted";
   TempDir dir;
   WriteFile(dir.File("keys"), bytes);
   ChildResult fromFile = RunInChild([&] {
@@ -46,12 +48,14 @@ TEST(KeyboardTest, EachByteOfAFileOrPipeIsAKey) {
     int fds[2];
     if (pipe(fds) != 0) return;
     dup2(fds[0], 0);
-    printf("%d ", Keyboard().KeyWaiting() ? 1 : 0);  // nothing yet, and no waiting for it
+    // nothing yet, and no waiting for it; more can come
+    const bool waiting = Keyboard().KeyWaiting();
+    printf("%d%d ", waiting ? 1 : 0, Keyboard().Exhausted() ? 1 : 0);
     if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return;
     close(fds[1]);
     PrintKeys();
   });
-  EXPECT_EQ(fromPipe.output, std::string("0 ") + expected);
+  EXPECT_EQ(fromPipe.output, std::string("00 ") + expected);
 }
 
 // Reads count ints from fd, waiting at most five seconds for each.
@@ -171,6 +175,31 @@ TEST(KeyboardTest, TerminalKeysAndTheirTwoCodeForm) {
   termios after{};
   tcgetattr(child.slave, &after);
   EXPECT_TRUE(SameMode(child.before, after));
+}
+
+// Polls as the reader does once per line, and reports each key it then reads.
+void PollAndReportKeys(int report) {
+  for (;;) {
+    while (!Keyboard().KeyWaiting()) usleep(1000);
+    int key = Keyboard().ReadKey();
+    if (write(report, &key, sizeof key) != sizeof key) return;
+    if (key == 'q') return;
+  }
+}
+
+// A raw terminal is polled without a key until one is typed; ESC alone, a
+// plain key and a cursor key then come as ReadKey gives them.
+TEST(KeyboardTest, PollingARawTerminalFindsEachKeyTyped) {
+  TerminalChild child(PollAndReportKeys);
+  ASSERT_EQ(ReadCodes(child.report, 1), std::vector<int>{-1});
+  usleep(20000);  // some polls that find nothing
+  const std::pair<std::string, std::vector<int>> keys[] = {
+      {"\x1b", {27}}, {"a", {97}}, {"\x1b[A", {0, 72}}, {"q", {'q'}}};
+  for (const auto& [bytes, codes] : keys) {
+    ASSERT_EQ(write(child.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(ReadCodes(child.report, codes.size()), codes) << bytes.substr(1);
+  }
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 void WaitForever(int) {

@@ -43,6 +43,8 @@ bool TerminalInBackground() {
   return foreground != -1 && foreground != getpgrp();
 }
 
+bool TerminalIsRaw() { return modeRaw != 0; }
+
 void TerminalEnterRaw() {
   if (modeRaw || !isatty(STDIN_FILENO) || TerminalInBackground()) return;
   if (!modeSaved) {

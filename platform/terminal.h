@@ -11,6 +11,9 @@ void TerminalRestore();
 // Whether standard input is the controlling terminal of a job in the
 // background: such a job has no keyboard, and touching the terminal would stop it.
 bool TerminalInBackground();
+// Whether TerminalEnterRaw has switched the terminal to raw mode and nothing
+// has given it its normal mode back since.
+bool TerminalIsRaw();
 // The end of a handler that has given the terminal back its mode: the process
 // dies by the signal as its default action would (async-signal-safe).
 void DieBySignal(int signalNumber);

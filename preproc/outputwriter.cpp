@@ -12,43 +12,40 @@ CTextFile sceneOutput;
 
 namespace {
 
-// Behind the "/*name:" at start, the line number, "*/", a tab, the line and
-// CR LF; the end of what it wrote.
-char* PlaceLine(char* start, size_t nameLength, const char* line, size_t lineLength) {
-  char* end = std::to_chars(start + nameLength + 3, start + nameLength + 27,
-                            static_cast<long>(errorContext.lineNumber)).ptr;
-  memcpy(end, "*/\t", 3);
-  memcpy(end + 3, line, lineLength);
-  end += 3 + lineLength;
-  memcpy(end, "\r\n", 2);
-  return end + 2;
-}
+constexpr std::string_view AnnotationEnd = "*/\t";
 
 }  // namespace
 
-void WriteOutputLine(const std::string& line) {
-  if (line.empty() || !sceneOutput.IsOpen()) return;
-  // One text reused for every line, which keeps "/*" and the file name of
-  // the line before: the writer runs once per scene line.
-  static std::string text = "/*:";
-  const char* name = errorContext.fileName != nullptr ? errorContext.fileName : "";
-  const size_t nameLength = strlen(name);
-  if (text.size() < nameLength + 3 || text[nameLength + 2] != ':' || memcmp(text.data() + 2, name, nameLength) != 0) {
-    text.assign("/*").append(name, nameLength).push_back(':');
+COutputAnnotation::COutputAnnotation(const char* fileName) {
+  text.assign("/*").append(fileName != nullptr ? fileName : "").push_back(':');
+  nameEnd = text.size();
+  text.append("0").append(AnnotationEnd);
+}
+
+std::string_view COutputAnnotation::Renumber(int32_t lineNumber) {
+  // One more: the 9s behind the last digit that is not a 9 become 0s, and
+  // that digit goes up by one; only a number of nines grows by a digit.
+  if (number >= 0 && lineNumber == number + 1) {
+    size_t at = text.size() - AnnotationEnd.size();
+    while (at > nameEnd && text[at - 1] == '9') text[--at] = '0';
+    if (at > nameEnd) {
+      ++text[at - 1];
+      number = lineNumber;
+      return text;
+    }
   }
-  // The line as WriteLine would write it: the text up to a NUL, CR LF. It
-  // goes straight into the output window where it fits there, else into the
-  // text, which only grows, and from there to the file.
-  const size_t lineLength = strnlen(line.c_str(), line.size());
-  const size_t longest = nameLength + 3 + 24 + 3 + lineLength + 2;
-  if (char* const room = sceneOutput.RoomAhead(longest)) {
-    memcpy(room, text.data(), nameLength + 3);
-    sceneOutput.TakeRoom(static_cast<size_t>(PlaceLine(room, nameLength, line.data(), lineLength) - room));
-    return;
-  }
-  if (text.size() < longest) text.resize(2 * longest);
-  char* const start = text.data();
-  const char* const end = PlaceLine(start, nameLength, line.data(), lineLength);
+  char digits[16];
+  char* const end = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
+  text.resize(nameEnd);
+  text.append(digits, static_cast<size_t>(end - digits)).append(AnnotationEnd);
+  number = lineNumber;
+  return text;
+}
+
+void WriteOutputLineAcrossWindows(std::string_view head, const std::string& line) {
+  // From a text reused for every such line, which only grows.
+  static std::string whole;
+  whole.assign(head).append(line).append("\r\n");
   // A lost line would make POV-Ray render something other than the scene.
-  if (!sceneOutput.WriteText(start, static_cast<size_t>(end - start))) ReportError("Can not write to <%s>", ScenePovName);
+  if (!sceneOutput.WriteText(whole.data(), whole.size())) ReportError("Can not write to <%s>", ScenePovName);
 }

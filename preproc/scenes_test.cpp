@@ -205,6 +205,18 @@ TEST(Scenes, EscapeStopsEveryFileBeingRead) {
   EXPECT_EQ(ReadScenePov(dir.File("$.POV")), "/*scene.pov:1*/\tone \n/*inc.inc:1*/\tinc one \n");
 }
 
+// A NUL ends the text of its line: what follows it on the line is neither
+// evaluated, nor a comment mark, nor written.
+TEST(Scenes, ANulEndsTheTextOfItsLine) {
+  TempDir dir;
+  WriteFiles(dir, {{"scene.pov", std::string("box\0 hidden\nr = 3\0 junk\nsphere { r } /\0/ x\n"
+                                             "/* c\0 */ cone\n*/ torus\0 */\n", 70)}});
+  ChildResult result = ParseScene(dir.Path(), {});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ReadScenePov(dir.File("$.POV")),
+            "/*scene.pov:1*/\tbox \n/*scene.pov:2*/\tr= 3 \n/*scene.pov:3*/\tsphere { 3 }/ \n/*scene.pov:5*/\ttorus \n");
+}
+
 // The program around the reader: ESC on standard input, a library directory
 // given by +L, and #abort, each with its exit code. The option scanner
 // gives the scene name in capitals.

@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "diagnostics/diagnostics.h"
 #include "platform/keyboard.h"
@@ -100,10 +105,59 @@ void RemoveComments(std::string& line, int16_t& commentDepth) {
   line.swap(kept);
 }
 
+// Whether the byte at at is a quote, a '#', or a '/' in "/*", "*/" or "//".
+static bool StopsPlainLine(std::string_view line, size_t at) {
+  const char byte = line[at];
+  if (byte != '/') return byte == '"' || byte == '#';
+  return (at > 0 && line[at - 1] == '*') || (at + 1 < line.size() && (line[at + 1] == '*' || line[at + 1] == '/'));
+}
+
+// Where the processor compares 16 bytes at once, it picks out the quotes, '#'
+// and '/', each comment mark's, and looks at those one by one.
+bool PlainLine(std::string_view line) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  if (line.size() >= 16) {
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i hash = _mm_set1_epi8('#');  // '"' is '#' but for the lowest bit
+    const __m128i lowestBit = _mm_set1_epi8(1);
+    // A bit for each quote, '#' and '/' among the 16 bytes at start.
+    auto marks = [&](size_t start) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start));
+      const __m128i found =
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(_mm_or_si128(bytes, lowestBit), hash));
+      return static_cast<unsigned>(_mm_movemask_epi8(found));
+    };
+    // Whether a mark among those of bits, for the bytes at start, stops the line.
+    auto stops = [&](size_t start, unsigned bits) {
+      for (; bits != 0; bits &= bits - 1) {
+        if (StopsPlainLine(line, start + static_cast<size_t>(__builtin_ctz(bits)))) return true;
+      }
+      return false;
+    };
+    // 32 bytes a turn, then 16, then the last 16 with those looked at already left out.
+    for (; at + 32 <= line.size(); at += 32) {
+      if (const unsigned bits = marks(at) | marks(at + 16) << 16; bits != 0 && stops(at, bits)) return false;
+    }
+    if (at + 16 <= line.size()) {
+      if (const unsigned bits = marks(at); bits != 0 && stops(at, bits)) return false;
+      at += 16;
+    }
+    if (at == line.size()) return true;
+    const size_t last = line.size() - 16;
+    return !stops(last, marks(last) >> (at - last) << (at - last));
+  }
+#endif
+  for (; at < line.size(); ++at) {
+    if (StopsPlainLine(line, at)) return false;
+  }
+  return true;
+}
+
 // Takes a waiting key, if any: ESC asks for the abort, any other key is dropped.
 static void PollKeyboard() {
   CKeyboard& keyboard = Keyboard();
-  if (!keyboard.KeyWaiting()) return;
+  if (keyboard.Exhausted() || !keyboard.KeyWaiting()) return;
   int key = keyboard.ReadKey();
   if (key == EscapeKey) {
     userAbort = 1;
@@ -136,7 +190,7 @@ static std::string OpenSource(CTextFile& file, const std::string& path) {
 // it stands. True when the line was such a line; a #version line of 3 or
 // more switches the mode on.
 static bool TakePovrayLine(const std::string& line, int32_t lineCounter, const std::string& openedName,
-                           int& blockDepth) {
+                           int& blockDepth, COutputAnnotation& annotation) {
   if (line.find('#') == std::string::npos && blockDepth == 0) return false;
   if (!povray3Mode && IsPovray3Version(line)) povray3Mode = true;
   if (!povray3Mode) return false;
@@ -150,19 +204,20 @@ static bool TakePovrayLine(const std::string& line, int32_t lineCounter, const s
   blockDepth = std::max(0, blockDepth + BlockDepthChange(line));
   if (!languageStack.Skipping() && !languageStack.breakPending) {
     ForgetPovrayNames(line);
-    WriteOutputLine(line);
+    WriteOutputLine(line, annotation);
   }
   return true;
 }
 
 // POV-Ray 3 mode: a line whose parentheses would stop the evaluation (a macro
 // call over several lines) goes to POV-Ray as it stands, with a warning.
-static bool WriteUngroupableLine(const std::string& line, const char* fileName, int32_t lineCounter) {
+static bool WriteUngroupableLine(const std::string& line, const char* fileName, int32_t lineCounter,
+                                 COutputAnnotation& annotation) {
   if (!ParenthesesStopEvaluation(line)) return false;
   printf("\nWARNING: %s:%d: the parentheses of this line do not close on it: it goes to POV-Ray as it stands",
          fileName, static_cast<int>(lineCounter));
   ForgetPovrayNames(line);
-  WriteOutputLine(line);
+  WriteOutputLine(line, annotation);
   return true;
 }
 
@@ -197,11 +252,11 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
   int povrayBlockDepth = 0;
   int32_t lineCounter = 1;
   errorContext = {fileName, lineCounter};
+  COutputAnnotation annotation(fileName);
   printf("\nParsing %s...", fileName);
 
   int16_t commentDepth = 0;
   bool stopReading = false;
-  char buffer[LineBufferSize];
   std::string line;
   for (;;) {
     PollKeyboard();
@@ -209,37 +264,42 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
       LeaveFile(file, parentContext);
       return;
     }
-    file.ReadLine(buffer, LineBufferSize);
-    int32_t linePosition = file.Seek(0, SeekFromCurrent);
+    file.ReadLine(line, LineBufferSize);
+    int32_t linePosition = file.Position();
 
     DirectiveResult result = DirectiveConsumed;
     const bool beforeRange = firstLine > 0 && lineCounter < firstLine;
     const bool afterRange = lastLine > 0 && lineCounter > lastLine;
     if (!beforeRange && !afterRange) {
-      line.assign(buffer);
-      if (povray3Mode && line.find('"') != std::string::npos) {
-        RemoveCommentsOutsideQuotes(line, commentDepth);
-      } else {
-        RemoveComments(line, commentDepth);
-      }
-      // Most lines have no '#': no directive, no loop warning, and outside a
-      // block of POV-Ray's language nothing for POV-Ray.
-      if (line.find('#') == std::string::npos && povrayBlockDepth == 0) {
+      // Most lines outside a comment hold no comment mark, no quote and no
+      // '#': comment removal keeps them as they stand, and outside a block of
+      // POV-Ray's language they hold no directive, loop warning or line for
+      // POV-Ray.
+      if (commentDepth == 0 && povrayBlockDepth == 0 && PlainLine(line)) {
         result = ResultOfLineWithoutDirective(languageStack);
       } else {
-        if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
-        result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth)
-                     ? DirectiveConsumed
-                     : ProcessDirective(line, linePosition, lineCounter, languageStack);
+        if (povray3Mode && line.find('"') != std::string::npos) {
+          RemoveCommentsOutsideQuotes(line, commentDepth);
+        } else {
+          RemoveComments(line, commentDepth);
+        }
+        if (line.find('#') == std::string::npos && povrayBlockDepth == 0) {
+          result = ResultOfLineWithoutDirective(languageStack);
+        } else {
+          if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
+          result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth, annotation)
+                       ? DirectiveConsumed
+                       : ProcessDirective(line, linePosition, lineCounter, languageStack);
+        }
       }
       switch (result) {
         case DirectiveJumpBack:
           file.Seek(linePosition, SeekFromStart);
           break;
         case DirectiveOrdinary:
-          if (povray3Mode && WriteUngroupableLine(line, fileName, lineCounter)) break;
+          if (povray3Mode && WriteUngroupableLine(line, fileName, lineCounter, annotation)) break;
           EvaluateLine(line, nullptr);
-          WriteOutputLine(line);
+          WriteOutputLine(line, annotation);
           break;
         case DirectiveReturn:
           stopReading = true;
@@ -254,9 +314,9 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           // would otherwise be lost.
           if (povray3Mode && IncludeHoldsOtherText(line)) {
             ForgetPovrayNames(line);
-            WriteOutputLine(line);
+            WriteOutputLine(line, annotation);
           } else if (EvaluateIncludeLine(line)) {
-            WriteOutputLine(line);
+            WriteOutputLine(line, annotation);
           }
           break;
         case DirectiveAbort:

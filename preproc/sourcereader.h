@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 inline constexpr int MaxNestedFiles = 64;
 
@@ -14,6 +15,11 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
 // library directory in turn, or "" when it accepts none: where the reader
 // looks for a source file.
 std::string FindSourceFile(const std::string& path, const std::function<bool(const std::string&)>& found);
+
+// Whether line holds no quote, no '#' and no "/*", "*/" or "//": outside a
+// comment, comment removal keeps such a line (without NUL, as the reader's
+// lines are), and it holds no directive.
+bool PlainLine(std::string_view line);
 
 // Removes comments from line, carrying the block comment depth across lines.
 void RemoveComments(std::string& line, int16_t& commentDepth);

@@ -1,4 +1,4 @@
-// Tests of comment removal, the one part of the source reader that works on a line alone.
+// Tests of comment removal and of the lines it keeps whole, the parts of the source reader that work on a line alone.
 #include "preproc/sourcereader.h"
 
 #include <gtest/gtest.h>
@@ -88,5 +88,25 @@ TEST(SourceReader, CommentRemovalAgreesWithTheCharacterScan) {
     RemoveComments(kept, depth);
     ASSERT_EQ(kept, expected) << line << " at depth " << before;
     ASSERT_EQ(depth, expectedDepth) << line << " at depth " << before;
+  }
+}
+
+// Random lines of every length around the 16 and 17 bytes compared at once,
+// with the marks at every place, against the marks looked for one by one.
+TEST(SourceReader, PlainLinesHoldNoQuoteHashOrCommentMark) {
+  std::mt19937 random(16);
+  const char alphabet[] = "ab /*#\"";
+  for (int i = 0; i < 100000; ++i) {
+    std::string line(random() % 70, 'a');
+    const size_t marks = random() % 4;
+    for (size_t m = 0; m < marks && !line.empty(); ++m) line[random() % line.size()] = alphabet[random() % 7];
+    const bool plain = line.find_first_of("\"#") == std::string::npos && line.find("/*") == std::string::npos &&
+                       line.find("*/") == std::string::npos && line.find("//") == std::string::npos;
+    ASSERT_EQ(PlainLine(line), plain) << line;
+    if (!plain) continue;
+    std::string kept = line;
+    int16_t depth = 0;
+    RemoveComments(kept, depth);
+    ASSERT_EQ(kept, line);
   }
 }

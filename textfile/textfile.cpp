@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,7 @@ bool CTextFile::Open(const std::string& path, int16_t mode) {
       errno = fileLength > INT32_MAX - TextFileBufferSize ? EFBIG : ENOMEM;
     } else {
       length = static_cast<int32_t>(fileLength);
+      window = buffer;
       position = 0;
       windowEnd = -1;
       windowStart = -1;
@@ -82,6 +84,7 @@ void CTextFile::Close() {
   handle = -1;
   delete[] buffer;
   buffer = nullptr;
+  window = nullptr;
   delete[] held;
   held = nullptr;
   delete[] block;
@@ -110,11 +113,10 @@ bool CTextFile::LoadWindow() {
     windowStart = windowEnd = -1;
     return false;
   }
-  // The window holds zeros behind the bytes loaded into it.
   // At or past the end of the file a read would find nothing, so long as
   // nothing else can have written to it.
   if (!shared && diskEndChanges == FileChanges() && position >= diskEnd) {
-    memset(buffer, 0, TextFileBufferSize);
+    window = buffer;
     windowStart = windowEnd = position;
     return true;
   }
@@ -126,17 +128,25 @@ bool CTextFile::LoadWindow() {
     return false;
   }
   windowStart = position;
+  window = buffer;
   long count = DosRead(handle, buffer, TextFileBufferSize);
   if (count < 0) {
     windowStart = windowEnd = -1;
     fileOffset = -1;
     return false;
   }
-  memset(buffer + count, 0, static_cast<size_t>(TextFileBufferSize - count));
   windowEnd = windowStart + static_cast<int32_t>(count);
   fileOffset = windowEnd;
   if (count < TextFileBufferSize) NoteDiskEnd(windowEnd);
   return true;
+}
+
+bool CTextFile::NextWindowInBlock() const {
+  // As LoadWindow would find it at windowEnd: nothing to flush, no end of the
+  // file there, and a block that covers it.
+  return window != buffer && !dirty && !shared && blockChanges == FileChanges() &&
+         !(diskEndChanges == blockChanges && windowEnd >= diskEnd) && blockStart <= windowEnd &&
+         (windowEnd <= blockEnd - TextFileBufferSize || (blockShort && windowEnd < blockEnd));
 }
 
 bool CTextFile::LoadFromBlock() {
@@ -163,8 +173,7 @@ bool CTextFile::LoadFromBlock() {
     if (blockShort) NoteDiskEnd(blockEnd);
   }
   int32_t count = blockEnd - position < TextFileBufferSize ? blockEnd - position : TextFileBufferSize;
-  memcpy(buffer, block + (position - blockStart), static_cast<size_t>(count));
-  memset(buffer + count, 0, static_cast<size_t>(TextFileBufferSize - count));
+  window = block + (position - blockStart);
   windowStart = position;
   windowEnd = position + count;
   return true;
@@ -182,16 +191,25 @@ inline bool CTextFile::ReadByte(unsigned char& byte) {
   atEnd = 1;
   if (!LoadWindow() || windowEnd == windowStart) return false;
   atEnd = 0;
-  byte = buffer[position - windowStart];
+  byte = window[position - windowStart];
   return true;
 }
 
+void CTextFile::CopyWindowOut() {
+  if (windowStart != -1 && windowEnd > windowStart) {
+    memcpy(buffer, window, static_cast<size_t>(windowEnd - windowStart));
+  }
+  window = buffer;
+}
+
 inline bool CTextFile::WriteByte(unsigned char byte) {
+  OwnWindow();
   // A byte appended right behind the window joins it instead of forcing a reload.
   if (windowStart != -1 && position == windowEnd && windowEnd - windowStart < TextFileBufferSize) {
     windowEnd = position + 1;
   }
   if (!LoadWindow()) return false;
+  OwnWindow();
   if (windowEnd < position + 1) windowEnd = position + 1;
   if (length < windowEnd) length = windowEnd;
   buffer[position - windowStart] = byte;
@@ -211,40 +229,135 @@ bool CTextFile::ReadBytes(void* destination, uint16_t count) {
   return true;
 }
 
+// The bytes that end or split a line (1), and NUL (2), where a string stops.
+static constexpr std::array<uint8_t, 256> LineStops = [] {
+  std::array<uint8_t, 256> table{};
+  table[CarriageReturn] = table[LineFeed] = table[CtrlZ] = 1;
+  table[0] = 2;
+  return table;
+}();
+
+template <bool StopAtNul>
+static bool StopsRun(unsigned char byte) {
+  return (LineStops[byte] & (StopAtNul ? 3 : 1)) != 0;
+}
+
 // The length of the run of bytes at from, up to available, none of which ends
-// or splits a line: up to the first CR, LF or Ctrl-Z, found 16 bytes at a
-// time where the processor compares that many at once.
+// or splits a line: up to the first CR, LF or Ctrl-Z (or NUL, when StopAtNul).
+// Where the processor compares 16 bytes at once, it picks out the bytes up to
+// Ctrl-Z, which every such byte is, and the few of them that are not one
+// (a tab among them) are passed one by one.
+template <bool StopAtNul>
 static int32_t OrdinaryRun(const unsigned char* from, int32_t available) {
-  int32_t run = 0;
+  const unsigned char* next = from;
+  const unsigned char* const end = from + available;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(CarriageReturn));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(LineFeed));
-  const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(CtrlZ));
-  for (; run + 16 <= available; run += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + run));
-    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                      _mm_cmpeq_epi8(bytes, ctrlZ));
-    if (const int mask = _mm_movemask_epi8(ends); mask != 0) return run + __builtin_ctz(static_cast<unsigned>(mask));
+  const __m128i highest = _mm_set1_epi8(static_cast<char>(CtrlZ));
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - next >= 16; next += 16) {
+    // The bytes that Ctrl-Z taken off them leaves 0.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, highest), zero)));
+    for (; low != 0; low &= low - 1) {
+      const unsigned char* const at = next + __builtin_ctz(low);
+      if (StopsRun<StopAtNul>(*at)) return static_cast<int32_t>(at - from);
+    }
   }
 #endif
-  for (; run < available; ++run) {
-    const unsigned char byte = from[run];
-    if (byte == CarriageReturn || byte == LineFeed || byte == CtrlZ) break;
+  for (; next < end; ++next) {
+    if (StopsRun<StopAtNul>(*next)) break;
   }
-  return run;
+  return static_cast<int32_t>(next - from);
 }
+
+namespace {
+
+// Where ReadLine puts a line's bytes: a buffer takes every one of them.
+struct BufferSink {
+  static constexpr bool StopsAtNul = false;
+  char* next;
+  bool keeping = true;
+  void Append(const unsigned char* from, int32_t count) {
+    memcpy(next, from, static_cast<size_t>(count));
+    next += count;
+  }
+  void Put(unsigned char byte) { *next++ = static_cast<char>(byte); }
+  void Finish() { *next = '\0'; }
+};
+
+// A string takes the bytes before the line's first NUL.
+struct StringSink {
+  static constexpr bool StopsAtNul = true;
+  std::string& text;
+  bool keeping = true;
+  void Append(const unsigned char* from, int32_t count) {
+    if (keeping) text.append(reinterpret_cast<const char*>(from), static_cast<size_t>(count));
+  }
+  void Put(unsigned char byte) {
+    if (byte == 0) keeping = false;
+    if (keeping) text.push_back(static_cast<char>(byte));
+  }
+  void Finish() {}
+};
+
+}  // namespace
 
 bool CTextFile::ReadLine(char* line, uint16_t size) {
   if (size == 0) return false;  // no room even for the terminator
+  BufferSink sink{line};
+  return ReadLineInto(sink, size);
+}
+
+bool CTextFile::ReadLine(std::string& text, uint16_t size) {
+  text.clear();
+  if (size == 0) return false;
+  StringSink sink{text};
+  return ReadLineInto(sink, size);
+}
+
+template <class Sink>
+bool CTextFile::ReadLineInto(Sink& sink, uint16_t size) {
+  const uint16_t limit = static_cast<uint16_t>(size - 1);
+  // Most lines lie whole in the window, behind the LF of the CR LF pair that
+  // ended the line before, and end at a CR there: they are taken at once.
+  // So is a line that runs on into the next window where the reading loop
+  // would load that window from the same block. Any other line is left to
+  // the loop below as it stands.
+  if (windowStart != -1 && windowStart <= position && position < windowEnd) {
+    const unsigned char* from = window + (position - windowStart);
+    const int32_t skip = *from == LineFeed ? 1 : 0;
+    if (skip == 0 || (position > windowStart && from[-1] == CarriageReturn)) {
+      int32_t available = windowEnd - position - skip;
+      if (available > limit - skip) available = limit - skip;
+      int32_t run = OrdinaryRun<Sink::StopsAtNul>(from + skip, available);
+      if (run == available && position + skip + run == windowEnd && NextWindowInBlock()) {
+        int32_t more = blockEnd - windowEnd;
+        if (more > limit - skip - available) more = limit - skip - available;
+        run += OrdinaryRun<Sink::StopsAtNul>(from + skip + run, more);
+        available += more;
+      }
+      if (run < available && (from[skip + run] == CarriageReturn || from[skip + run] == CtrlZ)) {
+        sink.Append(from + skip, run);
+        position += skip + run + 1;
+        atEnd = 0;
+        // The window the reading loop would have loaded at the old end.
+        if (position > windowEnd) {
+          windowStart = windowEnd;
+          windowEnd += blockEnd - windowEnd < TextFileBufferSize ? blockEnd - windowEnd : TextFileBufferSize;
+          window = block + (windowStart - blockStart);
+        }
+        sink.Finish();
+        return true;
+      }
+    }
+  }
   bool result = true;
   uint16_t consumed = 0;
-  char* destination = line;
-  const uint16_t limit = static_cast<uint16_t>(size - 1);
   while (consumed < limit) {
     // The ordinary bytes ahead in the window are taken in one run: none of
     // them ends the line, and reading them touches nothing else.
     if (windowStart != -1 && windowEnd != -1 && windowStart <= position && position < windowEnd) {
-      const unsigned char* from = buffer + (position - windowStart);
+      const unsigned char* from = window + (position - windowStart);
       int32_t available = windowEnd - position;
       if (available > limit - consumed) available = limit - consumed;
       // The LF of a CR LF pair whose CR is in the window too, which opens
@@ -257,10 +370,10 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
         ++from;
         if (--available == 0) continue;
       }
-      int32_t run = OrdinaryRun(from, available);
+      // A NUL that a string stops at is taken by the byte reads below.
+      int32_t run = sink.keeping ? OrdinaryRun<Sink::StopsAtNul>(from, available) : OrdinaryRun<false>(from, available);
       if (run > 0) {
-        memcpy(destination, from, static_cast<size_t>(run));
-        destination += run;
+        sink.Append(from, run);
         position += run;
         consumed = static_cast<uint16_t>(consumed + run);
         atEnd = 0;
@@ -295,15 +408,16 @@ bool CTextFile::ReadLine(char* line, uint16_t size) {
       atEnd = 0;
       if (!pair) break;
     } else {
-      *destination++ = static_cast<char>(byte);
+      sink.Put(byte);
     }
     ++consumed;
   }
-  *destination = '\0';
+  sink.Finish();
   return result;
 }
 
 bool CTextFile::WriteRun(const unsigned char* bytes, size_t count) {
+  OwnWindow();
   while (count > 0) {
     // Bytes that land inside the window, or right behind it while it has
     // room, are copied in one go, as byte by byte writing would place them.
@@ -334,22 +448,6 @@ bool CTextFile::WriteBytes(const void* data, uint16_t count) {
 
 bool CTextFile::WriteText(const char* data, size_t count) {
   return WriteRun(reinterpret_cast<const unsigned char*>(data), count);
-}
-
-char* CTextFile::RoomAhead(size_t count) {
-  if (windowStart == -1 || windowEnd == -1 || position < windowStart || position > windowEnd ||
-      static_cast<size_t>(position - windowStart) + count > TextFileBufferSize) {
-    return nullptr;
-  }
-  return reinterpret_cast<char*>(buffer + (position - windowStart));
-}
-
-void CTextFile::TakeRoom(size_t count) {
-  if (count == 0) return;
-  position += static_cast<int32_t>(count);
-  if (windowEnd < position) windowEnd = position;
-  if (length < windowEnd) length = windowEnd;
-  dirty = 1;
 }
 
 bool CTextFile::WriteString(const char* text) {

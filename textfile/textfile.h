@@ -37,6 +37,9 @@ class CTextFile {
   // consumed bytes. A line ends at CR, at Ctrl-Z, at the end of the file, or
   // at an LF that does not directly follow a CR; an LF after a CR is dropped.
   bool ReadLine(char* buffer, uint16_t size);
+  // The same line as the text that ReadLine(buffer, size) leaves in buffer:
+  // the bytes before the first NUL of the line, all of whose bytes are read.
+  bool ReadLine(std::string& text, uint16_t size);
   bool ReadBytes(void* buffer, uint16_t count);
   bool WriteBytes(const void* data, uint16_t count);
   bool WriteString(const char* text);
@@ -45,9 +48,23 @@ class CTextFile {
   // Where count bytes written now would land in the window in one go, or
   // nullptr when they would not; TakeRoom(n) then counts n <= count of them
   // as written there, as WriteText of the same bytes would.
-  char* RoomAhead(size_t count);
-  void TakeRoom(size_t count);
+  char* RoomAhead(size_t count) {
+    OwnWindow();
+    if (windowStart == -1 || windowEnd == -1 || position < windowStart || position > windowEnd ||
+        static_cast<size_t>(position - windowStart) + count > TextFileBufferSize) {
+      return nullptr;
+    }
+    return reinterpret_cast<char*>(buffer + (position - windowStart));
+  }
+  void TakeRoom(size_t count) {
+    if (count == 0) return;
+    position += static_cast<int32_t>(count);
+    if (windowEnd < position) windowEnd = position;
+    if (length < windowEnd) length = windowEnd;
+    dirty = 1;
+  }
   int32_t Seek(int32_t offset, int16_t origin);
+  int32_t Position() const { return position; }  // Seek(0, SeekFromCurrent)
   // Writes a dirty window and every byte held back; false when any write
   // since the last Flush failed.
   bool Flush();
@@ -56,8 +73,17 @@ class CTextFile {
   static void WriteAllHeld();
 
  private:
+  template <class Sink>
+  bool ReadLineInto(Sink& sink, uint16_t size);
   bool LoadWindow();
+  // Bytes are written into the buffer only: a window that lies in the block
+  // is copied there first.
+  void OwnWindow() {
+    if (window != buffer) CopyWindowOut();
+  }
+  void CopyWindowOut();
   bool LoadFromBlock();   // the window from the block of a file read only
+  bool NextWindowInBlock() const;  // LoadWindow at windowEnd would take it from the block
   bool FlushWindow();     // the dirty window to the held bytes or to the file
   bool WriteHeld();       // the held bytes to the file
   void NoteDiskEnd(int32_t end);  // the file ends at end (as far as known)
@@ -68,7 +94,13 @@ class CTextFile {
   bool WriteRun(const unsigned char* bytes, size_t count);  // WriteByte for each, advancing position
 
   int handle = -1;
+  // The window: the bytes of the file from windowStart to windowEnd; those
+  // behind windowEnd are never read or written to the file.
   unsigned char* buffer = nullptr;
+  // Where the window's bytes are: in the buffer, or, for a window of a file
+  // read only, in the block it was loaded from, whose bytes stay as they are
+  // until the next window is loaded.
+  const unsigned char* window = nullptr;
   uint8_t dirty = 0;
   uint8_t atEnd = 0;
   int32_t windowStart = -1;

@@ -25,16 +25,29 @@ void PrintTo(const Line& line, std::ostream* out) {
   *out << "{\"" << line.text << "\", " << line.result << ", " << line.atEnd << "}";
 }
 
-// Reads lines with the 512-byte buffer every caller uses, until AtEnd.
+// Reads lines with the 512-byte buffer every caller uses, until AtEnd; a
+// reading into a string, after it, must give the same lines and positions.
 std::vector<Line> ReadAll(const std::string& path) {
+  std::vector<Line> lines;
+  std::vector<int32_t> positions;
+  {
+    CTextFile file;
+    EXPECT_TRUE(file.Open(path, ModeRead));
+    char buffer[512];
+    for (int guard = 0; guard < 10000; ++guard) {
+      bool result = file.ReadLine(buffer, sizeof buffer);
+      lines.push_back({buffer, result, file.AtEnd()});
+      positions.push_back(file.Position());
+      if (file.AtEnd()) break;
+    }
+  }
   CTextFile file;
   EXPECT_TRUE(file.Open(path, ModeRead));
-  std::vector<Line> lines;
-  char buffer[512];
-  for (int guard = 0; guard < 10000; ++guard) {
-    bool result = file.ReadLine(buffer, sizeof buffer);
-    lines.push_back({buffer, result, file.AtEnd()});
-    if (file.AtEnd()) break;
+  std::string text = "left over";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool result = file.ReadLine(text, 512);
+    EXPECT_EQ((Line{text, result, file.AtEnd()}), lines[i]) << i;
+    EXPECT_EQ(file.Position(), positions[i]) << i;
   }
   return lines;
 }
@@ -63,6 +76,7 @@ TEST(TextFileRead, LineEnds) {
        "cd\r\n",
        {{"ab", true, false}, {"cd", true, false}, {"", false, true}}},
       {"empty file", "", {{"", false, true}}},
+      {"NUL", std::string("a\0b\r\n\0\ncd", 9), {{"a", true, false}, {"", true, false}, {"cd", false, true}}},
       {"600 characters", a600 + "\r\nz", {{a600.substr(0, 511), true, false}, {a600.substr(511), true, false},
                                           {"z", false, true}}},
       {"511 characters, CR LF", b511 + "\r\nz", {{b511, true, false}, {"", true, false}, {"z", false, true}}},
@@ -79,9 +93,10 @@ TEST(TextFileRead, LineEnds) {
 }
 
 // Every line end at every place of a line, among bytes that differ from the
-// line ends in one bit or share their low bits.
+// line ends in one bit or share their low bits, and NUL, where the text read
+// ends.
 TEST(TextFileRead, LineEndsAtEveryOffset) {
-  const std::string neighbours = "\x09\x0b\x0c\x0e\x19\x1b\x1e\x8a\x8d\x9a\xff\x01x";
+  const std::string neighbours("\x09\x0b\x0c\x0e\x19\x1b\x1e\x8a\x8d\x9a\xff\x01x\0", 14);
   const char* ends[] = {"\r\n", "\r", "\n", "\x1a"};
   std::string content;
   std::vector<Line> expected;
@@ -90,7 +105,7 @@ TEST(TextFileRead, LineEndsAtEveryOffset) {
       std::string text;
       for (size_t i = 0; i < length; ++i) text += neighbours[(i + length) % neighbours.size()];
       content += text + end;
-      expected.push_back({text, true, false});
+      expected.push_back({text.substr(0, text.find('\0')), true, false});
     }
   }
   expected.push_back({"", false, true});
@@ -274,6 +289,35 @@ TEST(TextFileOpen, OpeningAgainClosesAndFlushesTheFirstFile) {
   EXPECT_EQ(ReadFile(dir.File("a")), "first\r\n");
 }
 
+// A file opened read only is read a block at a time: bytes written into its
+// window are read back from the window, never from the block, and a window
+// loaded again after the failed flush holds the file's own bytes.
+TEST(TextFileWrite, WritesIntoAReadOnlyWindowStayInIt) {
+  TempDir dir;
+  std::string content;
+  for (int i = 0; i < 300; ++i) content += "line " + std::to_string(i) + "\r\n";
+  WriteFile(dir.File("f"), content);
+  CTextFile file;
+  ASSERT_TRUE(file.Open(dir.File("f"), ModeRead));
+  std::string line;
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, "line 0");
+  file.Seek(2, SeekFromStart);
+  ASSERT_TRUE(file.WriteBytes("XY", 2));
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, " 0");
+  file.Seek(0, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, "liXY 0");
+  file.Seek(2000, SeekFromStart);
+  EXPECT_FALSE(file.ReadLine(line, 512));  // the flush of the written window fails
+  file.Seek(2000, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  file.Seek(0, SeekFromStart);
+  ASSERT_TRUE(file.ReadLine(line, 512));
+  EXPECT_EQ(line, "line 0");
+}
+
 // A file that takes no writes (opened read only): the window takes the first
 // bytes, the flush that empties it fails, and so does the write that needs a
 // fresh window. What was written in the window is lost, not retried.
@@ -406,6 +450,36 @@ TEST(TextFileDisk, OthersSeeExactlyTheFlushedWindows) {
 
 // A file read a block at a time: a window loaded after a command ran comes
 // from the disk as the command left it; within the window nothing is read.
+// Lines that run past the end of a window: the next window starts where the
+// last one ended, which shows once a command has changed the file: the rest
+// of the window holds the old bytes, what follows it the new.
+TEST(TextFileDisk, AWindowEndsWhereTheNextBegins) {
+  TempDir dir;
+  std::string before, after;
+  for (int i = 0; i < 300; ++i) {
+    before += "old " + std::string(i % 97, static_cast<char>('a' + i % 26)) + "\r";
+    after += "new " + std::string(i % 97, static_cast<char>('A' + i % 26)) + "\r";
+  }
+  ASSERT_EQ(before.size(), after.size());
+  WriteFile(dir.File("next"), after);
+  for (int read = 1; read < 300; read += 7) {
+    WriteFile(dir.File("in"), before);
+    CTextFile file;
+    ASSERT_TRUE(file.Open(dir.File("in"), ModeRead));
+    std::string line;
+    for (int i = 0; i < read; ++i) ASSERT_TRUE(file.ReadLine(line, 512));
+    const int32_t position = file.Position();
+    const int32_t windowEnd = (position - 1) / TextFileBufferSize * TextFileBufferSize + TextFileBufferSize;
+    ASSERT_EQ(RunShellCommand("cp '" + dir.File("next") + "' '" + dir.File("in") + "'"), 0);
+    std::string rest;
+    while (file.ReadLine(line, 512)) rest += line + "\r";
+    const std::string expected = windowEnd >= static_cast<int32_t>(before.size())
+                                     ? before.substr(position)
+                                     : before.substr(position, windowEnd - position) + after.substr(windowEnd);
+    ASSERT_EQ(rest, expected) << read;
+  }
+}
+
 TEST(TextFileDisk, ReadsAfterACommandSeeWhatItChanged) {
   TempDir dir;
   std::string before, after;
