@@ -325,6 +325,7 @@ TEST(LineScan, LinesInTurnsFollowTheirOwnPlans) {
     ExpectSameAsTokenList(*sequence, evaluated);
     EXPECT_EQ(evaluated, static_cast<int>(sequence->size()));
   }
+}
 
 // Keys of one hash, and so of one set of slots, that differ in their size or
 // in bytes that each way of comparing reads: each gets its own answer.
