@@ -26,6 +26,20 @@ CVariableList::CVariableList() { AddConstants(*this); }
 
 CVariableList::~CVariableList() = default;
 
+// The last bytes of a text, fewer than eight, as a copy of them into a
+// zeroed word would give them, read by loads that overlap instead of a call.
+[[gnu::always_inline]] static inline uint64_t ShortWord(const char* text, size_t size) {
+  if (size >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, text, 4);
+    std::memcpy(&high, text + size - 4, 4);
+    return low | static_cast<uint64_t>(high) << (8 * (size - 4));
+  }
+  if (size == 0) return 0;
+  auto byte = [text](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(text[at])) << (8 * at); };
+  return byte(0) | byte(size / 2) | byte(size - 1);
+}
+
 // Names are short: eight bytes at a time, each word mixed in by a multiply.
 [[gnu::always_inline]] static inline size_t HashOf(std::string_view name) {
   uint64_t hash = name.size() * 0x9E3779B97F4A7C15u;
@@ -36,22 +50,16 @@ CVariableList::~CVariableList() = default;
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
     hash ^= hash >> 32;
   }
-  // The bytes left, as a copy of them into a zeroed word would give them,
-  // read by loads that overlap instead of a call.
-  uint64_t tail = 0;
-  const char* rest = name.data() + i;
-  const size_t restSize = name.size() - i;
-  if (restSize >= 4) {
-    uint32_t low, high;
-    std::memcpy(&low, rest, 4);
-    std::memcpy(&high, rest + restSize - 4, 4);
-    tail = low | static_cast<uint64_t>(high) << (8 * (restSize - 4));
-  } else if (restSize != 0) {
-    auto byte = [rest](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(rest[at])) << (8 * at); };
-    tail = byte(0) | byte(restSize / 2) | byte(restSize - 1);
-  }
-  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+  hash = (hash ^ ShortWord(name.data() + i, name.size() - i)) * 0xC4CEB9FE1A85EC53u;
   return hash ^ (hash >> 29);
+}
+
+// A slot's key: a name of up to seven bytes itself, its size in the last
+// byte; a longer one's hash, the last byte all ones.
+static constexpr size_t ShortName = 7;
+[[gnu::always_inline]] static inline uint64_t SlotKey(std::string_view name, size_t hash) {
+  if (name.size() <= ShortName) return ShortWord(name.data(), name.size()) | static_cast<uint64_t>(name.size()) << 56;
+  return hash | uint64_t{0xFF} << 56;
 }
 
 // Whether two texts of one size are equal: short ones (most names) by two
@@ -64,36 +72,40 @@ static bool SameText(const char* a, const char* b, size_t size) {
   if (size >= 8 && size <= 16) {
     return load(a, uint64_t{}) == load(b, uint64_t{}) && load(a + size - 8, uint64_t{}) == load(b + size - 8, uint64_t{});
   }
-  if (size >= 4 && size < 8) {
-    return load(a, uint32_t{}) == load(b, uint32_t{}) && load(a + size - 4, uint32_t{}) == load(b + size - 4, uint32_t{});
-  }
   return std::memcmp(a, b, size) == 0;
+}
+
+// Whether the slot with this key, which matched name's, holds name: a short
+// name is its key.
+static bool HoldsName(const CVariable* first, std::string_view name) {
+  if (name.size() <= ShortName) return true;
+  const std::string& slotName = first->GetName();
+  return slotName.size() == name.size() && SameText(slotName.data(), name.data(), name.size());
 }
 
 size_t CVariableList::SlotOf(std::string_view name, size_t hash) const {
   if (slots.empty()) return 0;
   const size_t mask = slots.size() - 1;
+  const uint64_t key = SlotKey(name, hash);
   for (size_t i = hash & mask; slots[i].first != nullptr; i = (i + 1) & mask) {
-    if (slots[i].hash != hash) continue;
-    const std::string& slotName = slots[i].first->GetName();
-    if (slotName.size() == name.size() && SameText(slotName.data(), name.data(), name.size())) return i;
+    if (slots[i].key == key && HoldsName(slots[i].first, name)) return i;
   }
   return slots.size();
 }
 
-void CVariableList::InsertSlot(size_t hash, CVariable* first) {
+void CVariableList::InsertSlot(size_t hash, uint64_t key, CVariable* first) {
   if ((slotsUsed + 1) * 4 > slots.size() * 3) {
     std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
     old.swap(slots);
     slotsUsed = 0;
     for (const Slot& slot : old) {
-      if (slot.first != nullptr) InsertSlot(slot.hash, slot.first);
+      if (slot.first != nullptr) InsertSlot(HashOf(slot.first->GetName()), slot.key, slot.first);
     }
   }
   const size_t mask = slots.size() - 1;
   size_t i = hash & mask;
   while (slots[i].first != nullptr) i = (i + 1) & mask;
-  slots[i] = {hash, first};
+  slots[i] = {key, first};
   ++slotsUsed;
 }
 
@@ -104,7 +116,7 @@ void CVariableList::EraseSlot(size_t gap) {
   slots[gap].first = nullptr;
   --slotsUsed;
   for (size_t i = (gap + 1) & mask; slots[i].first != nullptr; i = (i + 1) & mask) {
-    size_t home = slots[i].hash & mask;
+    size_t home = HashOf(slots[i].first->GetName()) & mask;
     // The entry may fill the gap unless its home lies cyclically after the gap, up to i.
     bool staysPut = gap < i ? (home > gap && home <= i) : (home > gap || home <= i);
     if (staysPut) continue;
@@ -123,21 +135,23 @@ void CVariableList::AddVariable(const std::string& name, double value) {
   entries.push_back(std::move(variable));
   auto& ofName = index[name];
   ofName.push_back(std::prev(entries.end()));
-  if (ofName.size() == 1) InsertSlot(HashOf(name), added);
+  if (ofName.size() == 1) {
+    const size_t hash = HashOf(name);
+    InsertSlot(hash, SlotKey(name, hash), added);
+  }
   if (!name.empty()) ++endByteCounts[EndBytes(name)];
 }
 
 CVariable* CVariableList::FindIndexed(std::string_view name) const {
   if (slots.empty()) return nullptr;
   const size_t hash = HashOf(name);
+  const uint64_t key = SlotKey(name, hash);
   const Slot* table = slots.data();
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     CVariable* first = table[i].first;
     if (first == nullptr) return nullptr;
-    if (table[i].hash != hash) continue;
-    const std::string& slotName = first->GetName();
-    if (slotName.size() == name.size() && SameText(slotName.data(), name.data(), name.size())) return first;
+    if (table[i].key == key && HoldsName(first, name)) return first;
   }
 }
 

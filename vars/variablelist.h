@@ -15,9 +15,7 @@
 // next one, so that a stamp seen once tells that nothing changed since.
 inline uint64_t lastVariableStamp = 0;
 
-// Aligned so that what a look-up and a read of the value's text touch (the
-// name, the stamp, the reading) lie in the first 64 bytes, the answers kept
-// with the value in the next 64.
+// Aligned to a cache line, as its parts are (see the members).
 class alignas(64) CVariable {
  public:
   CVariable() = default;
@@ -64,10 +62,13 @@ class alignas(64) CVariable {
   }
 
  private:
+  // In three cache lines: what a kept answer's check reads; the answers of
+  // operations; what a lone variable's answer reads. A name of up to seven
+  // bytes is found without reading it here.
   std::string name;
   uint64_t stamp = ++lastVariableStamp;
-  mutable TextReading reading;
-  mutable Derived derived[2];
+  alignas(64) mutable Derived derived[2];
+  alignas(64) mutable TextReading reading;
   double value = 0.0;
   mutable uint64_t textStamp = 0;  // the stamp valueText was formatted for
   mutable std::string valueText;
@@ -120,19 +121,20 @@ class CVariableList {
            (static_cast<unsigned char>(name.back()) & 31);
   }
 
-  // The first variable of each name in one flat table (linear probing, at
-  // most three quarters full, so that 10,000 names take 256 KiB), which
-  // FindVariable reads: a lookup touches one slot and one name instead of a
-  // chain of nodes.
+  // The first variable of each name in one flat table (linear probing from
+  // the name's hash, at most three quarters full, so that 10,000 names take
+  // 256 KiB), which FindVariable reads: a look-up of a name of up to seven
+  // bytes touches one slot, which holds the name, and no variable; of a
+  // longer name, one slot and one name.
   struct Slot {
-    size_t hash = 0;
+    uint64_t key = 0;
     CVariable* first = nullptr;  // nullptr: the slot is free
   };
   std::vector<Slot> slots;
   size_t slotsUsed = 0;
   size_t SlotOf(std::string_view name, size_t hash) const;  // slots.size() when the name has none
   CVariable* FindIndexed(std::string_view name) const;      // FindVariable past the filter
-  void InsertSlot(size_t hash, CVariable* first);
+  void InsertSlot(size_t hash, uint64_t key, CVariable* first);
   void EraseSlot(size_t gap);
 };
 

@@ -108,7 +108,8 @@ TEST(VariableList, LookupAgreesWithALinearSearch) {
 
 // Names of every length up to 24 and names that differ from them in one
 // byte anywhere: each finds its own variable, whatever part of the name the
-// hash and the comparison read in words or in bytes.
+// hash, the slot and the comparison read in words or in bytes, also after
+// others are killed.
 TEST(VariableList, NamesOfEveryLengthFindTheirOwnVariable) {
   CVariableList list;
   std::vector<std::pair<std::string, double>> added;
@@ -131,6 +132,17 @@ TEST(VariableList, NamesOfEveryLengthFindTheirOwnVariable) {
     std::string absent(size, 'a');
     absent[size / 2] = 'c';
     EXPECT_EQ(list.FindVariable(absent), nullptr) << absent;
+  }
+  // Every other one killed: the slots that move into the gaps stay found.
+  for (size_t i = 0; i < added.size(); i += 2) ASSERT_TRUE(list.KillVariable(added[i].first)) << added[i].first;
+  for (size_t i = 0; i < added.size(); ++i) {
+    const CVariable* variable = list.FindVariable(added[i].first);
+    if (i % 2 == 0) {
+      EXPECT_EQ(variable, nullptr) << added[i].first;
+    } else {
+      ASSERT_NE(variable, nullptr) << added[i].first;
+      EXPECT_EQ(variable->GetValue(), added[i].second) << added[i].first;
+    }
   }
 }
 
