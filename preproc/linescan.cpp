@@ -124,13 +124,36 @@ struct LineScan {
   size_t used;
   std::string expression;
   std::vector<std::string_view> views;
-  // A group of the line needed more than its text and the cache; the next
-  // line without a plan that masks alike (neededMoreKey: the hash of the
-  // masked line, 0 for a line too long to mask) then goes straight to the
-  // scan that keeps the tokens, as lines alike in a scene are likely to need
-  // the same (a plan keeps this for its own lines).
+  // A group of the line needed more than its text and the cache.
   bool neededMore = false;
-  uint32_t neededMoreKey = 0;
+  // The masks (hashes of masked lines, 0 for a line too long to mask) of the
+  // last lines without plan that needed more: a line that masks as one of
+  // them goes straight to the scan that keeps the tokens, as lines alike in a
+  // scene are likely to need the same (a plan keeps this for its own lines).
+  // A loop body's few such lines take turns in it.
+  static constexpr uint32_t NoMask = 2;  // no hash of a masked line is even
+  std::array<uint32_t, 8> neededMoreMasks = [] {
+    std::array<uint32_t, 8> masks{};
+    masks.fill(NoMask);
+    return masks;
+  }();
+  size_t nextNeededMore = 0;
+  bool NeededMore(uint32_t mask) const {
+    for (uint32_t kept : neededMoreMasks) {
+      if (kept == mask) return true;
+    }
+    return false;
+  }
+  void NoteNeededMore(uint32_t mask, bool needed) {
+    for (uint32_t& kept : neededMoreMasks) {
+      if (kept != mask) continue;
+      if (!needed) kept = NoMask;
+      return;
+    }
+    if (!needed) return;
+    neededMoreMasks[nextNeededMore] = mask;
+    nextNeededMore = (nextNeededMore + 1) % neededMoreMasks.size();
+  }
   Token tokens[MaxScanned + 1];
   Item items[MaxScanned + 1];
   // The variables the last answer from the text or the cache read.
@@ -1052,10 +1075,10 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
     if (scan.lastPlan != nullptr && scan.lastPlan != plan) scan.lastPlan->next = plan;
     scan.lastPlan = plan;
   }
-  // A line without plan masks as the last one that needed more: it goes
-  // straight to the token list too.
-  const uint32_t key = masked ? scan.masked.hash : 0;
-  if (plan != nullptr ? !plan->needsMore : !(scan.neededMore && key == scan.neededMoreKey)) {
+  // A line without plan that masks as one that needed more goes straight to
+  // the token list too.
+  const uint32_t mask = masked ? scan.masked.hash : 0;
+  if (plan != nullptr ? !plan->needsMore : !scan.NeededMore(mask)) {
     bool answered = false;
     const Direct how = rendered          ? FollowRendering(scan, *plan, changed, answered)
                        : plan != nullptr ? FollowPlan(scan, *plan, place, answered)
@@ -1170,7 +1193,7 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
   if (plan != nullptr) {
     plan->needsMore = scan.neededMore;
   } else {
-    scan.neededMoreKey = key;
+    scan.NoteNeededMore(mask, scan.neededMore);
   }
   return goodCount == 1;
 }

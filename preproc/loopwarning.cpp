@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -16,7 +18,7 @@ bool IsNameCharacter(char c) {
 }
 
 // Whether line holds the directive as a word of its own ("#for", not "#format").
-bool Holds(const std::string& line, const std::string& directive) {
+bool Holds(const std::string& line, std::string_view directive) {
   for (size_t at = line.find(directive); at != std::string::npos; at = line.find(directive, at + 1)) {
     size_t end = at + directive.size();
     if (end == line.size() || !IsNameCharacter(line[end])) return true;
