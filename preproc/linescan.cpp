@@ -721,6 +721,20 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result, c
     ++pieceCount;
   };
 
+  // Answers the open group and keeps it for the plan: false when it needs
+  // more than its text and the kept answers.
+  auto closeGroup = [&] {
+    int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
+    if (answer < 0) [[unlikely]] {
+      if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, scan.missed);
+      if (answer < 0) return false;
+    }
+    keepPiece(groupStart, groupEnd, groupCount, groupClass, assigns, scan.wordAsItStands);
+    goodCount += answer;
+    open = false;
+    return true;
+  };
+
   for (size_t i = 0; i < size;) {
     const size_t start = i;
     const auto ch = static_cast<unsigned char>(data[i]);
@@ -745,16 +759,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result, c
         break;
     }
     const bool copied = tokenClass == ClassSeparator || tokenClass == ClassOther;
-    if (open && (copied || (afterWord && tokenClass == ClassWord))) {
-      int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
-      if (answer < 0) [[unlikely]] {
-        if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, scan.missed);
-        if (answer < 0) return giveUp(Direct::Record);
-      }
-      keepPiece(groupStart, groupEnd, groupCount, groupClass, assigns, scan.wordAsItStands);
-      goodCount += answer;
-      open = false;
-    }
+    if (open && (copied || (afterWord && tokenClass == ClassWord)) && !closeGroup()) return giveUp(Direct::Record);
     afterWord = false;
     previousClass = tokenClass;
     if (copied) {
@@ -775,15 +780,7 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result, c
     assigns = assigns || tokenClass == ClassAssign;
   }
   if (depth != 0) return giveUp(Direct::Decline);
-  if (open) {
-    int answer = scan.AnswerFromText(groupStart, groupEnd, groupCount, groupClass, assigns);
-    if (answer < 0) [[unlikely]] {
-      if (answer == -2) answer = scan.AnswerOperation(groupStart, groupEnd, groupCount, scan.missed);
-      if (answer < 0) return giveUp(Direct::Record);
-    }
-    keepPiece(groupStart, groupEnd, groupCount, groupClass, assigns, scan.wordAsItStands);
-    goodCount += answer;
-  }
+  if (open && !closeGroup()) return giveUp(Direct::Record);
   if (plan != nullptr && pieceCount <= PlanItemLimit) {
     scan.lastPlan = KeepPlan(*plan, scan.planItems, pieceCount, theVariables.Shape());
     if (scan.lastPlan != nullptr) RememberLine(scan.lastPlan->planned, scan.line, size, scan.masked);
