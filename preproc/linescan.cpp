@@ -556,7 +556,11 @@ inline int LineScan::AnswerKeptOperation(uint16_t start, uint16_t end) {
   if (literalSize > 6) return 0;
   const CVariable* variable = left != nullptr ? left : right;
   const CVariable::Derived* derived = variable->FindDerived(DerivedTag(*op, side, literal, literalSize));
-  return derived != nullptr ? AppendDerived(*derived) : 0;
+  if (derived == nullptr) return 0;
+  // The answer read the variable, which a plan's memo of it must know.
+  answerReads[0] = variable;
+  answerReadCount = 1;
+  return AppendDerived(*derived);
 }
 
 // What Evaluate does for a lone variable or two operands joined by one of

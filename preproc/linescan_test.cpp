@@ -248,6 +248,9 @@ TEST(LineScan, PlansFollowTheLinesTheyServe) {
       "sphere { <8, r*3, 1+2*3>, r/2 pigment { rgb <0.5, 0.25, 1> } }",
       // Digits where the line before had none, and none where it had them.
       "r r", "r1r", "r r", "1 r", "r 1", "11 r", "r 11", "<5>", "<>", "<5>",
+      // A group answered from the answers its variable keeps, not from the
+      // kept group answers (its blanks differ), whose variable then changes.
+      "r*2", "a 1 r *2", "a 2 r *2", "a 3 r *2", "r = r+1", "1", "a 4 r *2", "a 5 r *2",
       // A line between of other runs of digits that gets no plan.
       "1111", "x = 11", "1", "2222",
       // A value first found for a line that asked for none.
