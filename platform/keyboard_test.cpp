@@ -134,11 +134,14 @@ struct TerminalChild {
   }
 };
 
+// Reads a key and reports it: false after 'q' or when the report fails.
+bool ReportNextKey(int report) {
+  int key = Keyboard().ReadKey();
+  return write(report, &key, sizeof key) == sizeof key && key != 'q';
+}
+
 void ReportKeys(int report) {
-  for (;;) {
-    int key = Keyboard().ReadKey();
-    if (write(report, &key, sizeof key) != sizeof key) return;
-    if (key == 'q') return;
+  while (ReportNextKey(report)) {
   }
 }
 
@@ -179,12 +182,9 @@ TEST(KeyboardTest, TerminalKeysAndTheirTwoCodeForm) {
 
 // Polls as the reader does once per line, and reports each key it then reads.
 void PollAndReportKeys(int report) {
-  for (;;) {
+  do {
     while (!Keyboard().KeyWaiting()) usleep(1000);
-    int key = Keyboard().ReadKey();
-    if (write(report, &key, sizeof key) != sizeof key) return;
-    if (key == 'q') return;
-  }
+  } while (ReportNextKey(report));
 }
 
 // A raw terminal is polled without a key until one is typed; ESC alone, a

@@ -39,12 +39,16 @@ static constexpr std::array<bool, 256> HeldBack = [] {
   return table;
 }();
 
+// Whether the '/' at at is part of "/*", "*/" or "//".
+static bool SlashOfCommentMark(std::string_view line, size_t at) {
+  return (at > 0 && line[at - 1] == '*') || (at + 1 < line.size() && (line[at + 1] == '*' || line[at + 1] == '/'));
+}
+
 // Whether the line holds "/*", "*/" or "//": each of them has a '/', the
 // first of which is at slash.
 static bool HoldsCommentMark(const std::string& line, size_t slash) {
   for (size_t at = slash; at != std::string::npos; at = line.find('/', at + 1)) {
-    if (at > 0 && line[at - 1] == '*') return true;
-    if (at + 1 < line.size() && (line[at + 1] == '*' || line[at + 1] == '/')) return true;
+    if (SlashOfCommentMark(line, at)) return true;
   }
   return false;
 }
@@ -108,8 +112,7 @@ void RemoveComments(std::string& line, int16_t& commentDepth) {
 // Whether the byte at at is a quote, a '#', or a '/' in "/*", "*/" or "//".
 static bool StopsPlainLine(std::string_view line, size_t at) {
   const char byte = line[at];
-  if (byte != '/') return byte == '"' || byte == '#';
-  return (at > 0 && line[at - 1] == '*') || (at + 1 < line.size() && (line[at + 1] == '*' || line[at + 1] == '/'));
+  return byte == '/' ? SlashOfCommentMark(line, at) : byte == '"' || byte == '#';
 }
 
 // Where the processor compares 16 bytes at once, it picks out the quotes, '#'
