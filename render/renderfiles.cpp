@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
@@ -148,18 +149,24 @@ void RunBatchFile(const std::string& name) {
   (void)name;
   ExitProgram(0);
 #endif
+  // A failure names what could not be run, where it was looked for, and why.
   const char* comspec = getenv("COMSPEC");
   if (comspec != nullptr && comspec[0] != '\0') {
     std::string interpreter = ResolveDosPath(comspec);
     execl(interpreter.c_str(), comspec, "/C", name.c_str(), static_cast<char*>(nullptr));
-  } else {
-    std::string directory = OwnDirectory();
-    if (!directory.empty()) {
-      std::string beside = directory + "dosbatch";
-      execl(beside.c_str(), beside.c_str(), "/C", name.c_str(), static_cast<char*>(nullptr));
-    }
-    execlp("dosbatch", "dosbatch", "/C", name.c_str(), static_cast<char*>(nullptr));
+    ReportError("Can not shell to %s: the command interpreter %s that COMSPEC names can not be run: %s", name.c_str(),
+                comspec, strerror(errno));
   }
-  int error = errno;
-  ReportError("Can not shell to %s: error %d", name.c_str(), error);
+  std::string directory = OwnDirectory();
+  int besideError = ENOENT;
+  if (!directory.empty()) {
+    std::string beside = directory + "dosbatch";
+    execl(beside.c_str(), beside.c_str(), "/C", name.c_str(), static_cast<char*>(nullptr));
+    besideError = errno;
+  }
+  execlp("dosbatch", "dosbatch", "/C", name.c_str(), static_cast<char*>(nullptr));
+  // A dosbatch beside the program that is there but cannot run says more than the search of PATH.
+  int error = besideError != ENOENT ? besideError : errno;
+  ReportError("Can not shell to %s: dosbatch, looked for beside the program (in %s) and on PATH, can not be run: %s",
+              name.c_str(), directory.empty() ? "an unknown folder" : directory.c_str(), strerror(error));
 }
