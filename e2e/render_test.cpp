@@ -30,11 +30,13 @@ std::string PovrayFolder() {
 
 // Runs kalvane with the arguments in dir, with no COMSPEC so that the hand-over finds dosbatch
 // beside kalvane, and with a PATH on which povray resolves.
-ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments) {
+// With a shell script, the script runs instead, with kalvane's path as its $0.
+ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments, const std::string& script = "") {
   std::string povray = PovrayFolder();
   EXPECT_FALSE(povray.empty()) << "povray is not on PATH; scripts/install-deps.sh povray installs it";
   ProgramRun run;
   run.arguments = {KalvanePath()};
+  if (!script.empty()) run.arguments = {"/bin/sh", "-c", script, KalvanePath()};
   run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
   run.dir = dir.Path();
   run.environment["COMSPEC"] = "";
@@ -114,6 +116,18 @@ TEST(Render, ExampleSceneBecomesAnImage) {
   EXPECT_EQ(image.width, 32);
   EXPECT_EQ(image.height, 24);
   EXPECT_GE(DistinctColours(image), 10) << "the image is blank";
+}
+
+// A shell loop that reads scene names from a pipe runs Kalvane for each: no pass reads the names.
+TEST(Render, WhileReadLoopRendersEveryScene) {
+  TempDir dir;
+  CopyExample(dir, "ring.pov");
+  ChildResult result = RunKalvane(dir, {}, "printf 'ring.pov one\\nring.pov two\\nring.pov three\\n' | "
+                                         "while read scene image; do \"$0\" \"+I$scene\" \"+O$image\" +W16 +H12; done");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  for (const char* image : {"one.tga", "two.tga", "three.tga"}) {
+    EXPECT_EQ(ReadTarga(dir.File(image)).width, 16) << image << "\n" << result.output;
+  }
 }
 
 TEST(Render, LoopRendersOneFramePerPass) {

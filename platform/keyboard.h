@@ -1,4 +1,4 @@
-// The keyboard: standard input read key by key, without echo, with the PC's two-code form for special keys.
+// The keyboard: the terminal, or standard input without one, read key by key in the PC's codes for special keys.
 #pragma once
 
 #include <deque>
@@ -18,9 +18,12 @@ class CKeyboard {
   bool exhausted = false;
 };
 
-// Standard input: a terminal in non-canonical mode without echo (restored at
-// every exit), or a pipe or file where each byte is a key.
-class CStdinKeyboard : public CKeyboard {
+// The terminal (standard input when it is one, else the controlling
+// terminal) in non-canonical mode without echo, restored at every exit.
+// Without any terminal, standard input is read only when a key is waited
+// for, each byte a key, and no key is ever waiting: a pipe of scene names
+// read by a loop around Kalvane stays whole.
+class CSystemKeyboard : public CKeyboard {
  public:
   bool KeyWaiting() override;
   int ReadKey() override;
@@ -30,4 +33,4 @@ class CStdinKeyboard : public CKeyboard {
 };
 
 CKeyboard& Keyboard();
-void SetKeyboard(CKeyboard* keyboard);  // nullptr: standard input again
+void SetKeyboard(CKeyboard* keyboard);  // nullptr: the system keyboard again

@@ -220,9 +220,9 @@ TEST(Scenes, ANulEndsTheTextOfItsLine) {
             "/*scene.pov:1*/\tbox \n/*scene.pov:2*/\tr= 3 \n/*scene.pov:3*/\tsphere { 3 }/ \n/*scene.pov:5*/\ttorus \n");
 }
 
-// The program around the reader: ESC on standard input, a library directory
-// given by +L, and #abort, each with its exit code. The option scanner
-// gives the scene name in capitals.
+// The program around the reader: keys fed to getch() through a pipe
+// without a terminal, a library directory given by +L, and #abort, each with
+// its exit code. The option scanner gives the scene name in capitals.
 TEST(Scenes, ProgramRuns) {
   struct Case {
     std::vector<std::string> arguments;
@@ -232,7 +232,7 @@ TEST(Scenes, ProgramRuns) {
     std::string scenePov;
   };
   const Case cases[] = {
-      {{"+Iesc.pov"}, "\x1b", 4, "\n\n### USER ABORT ###\n\n", ""},
+      {{"+Ikeys.pov"}, "\x1b" "b", 0, "\n\nDone !\n\n", "/*KEYS.POV:2*/\tsphere { 27 , 98 }\n"},
       {{"+Iscene.pov", "+Llib"}, "", 0, "\nParsing lib.inc...", "/*lib.inc:1*/\tfrom library \n/*SCENE.POV:2*/\tabort \n"},
       {{"+Iabort.pov"}, "", 5, "\n\n### SYSTEM ABORT ###\n\n", "/*ABORT.POV:1*/\tbefore \n"},
   };
@@ -243,8 +243,8 @@ TEST(Scenes, ProgramRuns) {
     WriteFiles(dir, {{"scene.pov", "#include \"lib.inc\"\nabort\n"},
                      {"lib/lib.inc", "from library\n"},
                      {"abort.pov", "before\n#abort\nafter\n"},
-                     // The pause lets the key arrive before the line that is written.
-                     {"esc.pov", "#exec \"sleep 0.2\"\nbox\n"}});
+                     // The poll of each line leaves the keys for getch().
+                     {"keys.pov", "#eval a = 1\nsphere { getch(), getch() }\n"}});
     ProgramRun run;
     run.arguments = {KalvanePath()};
     run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -255,5 +255,23 @@ TEST(Scenes, ProgramRuns) {
     EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
     EXPECT_NE(result.output.find(c.outputPart), std::string::npos) << result.output;
     EXPECT_EQ(ReadScenePov(dir.File("$.POV")), c.scenePov);
+  }
+}
+
+// ESC typed on the terminal aborts, whether standard input is that terminal
+// or a pipe (the poll then reads the controlling terminal, not the pipe).
+TEST(Scenes, EscTypedOnTheTerminalAborts) {
+  for (const char* input : {"", "scene names\n"}) {
+    SCOPED_TRACE(*input != '\0' ? "a pipe on standard input" : "the terminal on standard input");
+    TempDir dir;
+    WriteFile(dir.File("scene.pov"), "#declare n = 0\n#repeat\n#declare n = n + 1\n#until (n < 0)\n");
+    ProgramRun run;
+    run.arguments = {KalvanePath(), "+Iscene.pov"};
+    run.dir = dir.Path();
+    run.input = input;
+    run.environment = {{"COMSPEC", "/bin/true"}};
+    ChildResult result = RunProgramOnTerminal(run, "\x1b");
+    EXPECT_EQ(result.exitCode, 4) << result.output;
+    EXPECT_NE(result.output.find("### USER ABORT ###"), std::string::npos) << result.output;
   }
 }
