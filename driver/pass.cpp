@@ -7,6 +7,7 @@
 #include "diagnostics/diagnostics.h"
 #include "expr/matherror.h"
 #include "platform/dosfile.h"
+#include "platform/folderlock.h"
 #include "platform/filenames.h"
 #include "platform/terminal.h"
 #include "preproc/lineeval.h"
@@ -52,8 +53,19 @@ static void AnswerInformationRequests(int argc, char** argv) {
   }
 }
 
+// One run per folder: a second run would overwrite the fixed files that the
+// first one's batch and POV-Ray are still reading. It is refused before it
+// touches any of them.
+static void LockFolder() {
+  int holder = -1;
+  if (TakeFolderLock(holder)) return;
+  if (holder > 0) ReportError("Another Kalvane run is using this folder (process %d)", holder);
+  ReportError("Another Kalvane run is using this folder (its process is not known)");
+}
+
 void RunPass(int argc, char** argv) {
   AnswerInformationRequests(argc, argv);
+  LockFolder();
   TerminalEnterRaw();
   DosDelete(ErrorFileName);
   if (argc == 1) PrintHelp();
@@ -94,5 +106,6 @@ void RunPass(int argc, char** argv) {
   WriteRenderFiles(argv[0], povrayLocation, loopContinue, "_loop", loopValue, loopCondition, outputVariableFile,
                    renderOptions);
   printf("\n\nDone !\n\n");
+  HandFolderLockOn();
   RunBatchFile(BatchFileName);
 }
