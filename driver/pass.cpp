@@ -15,6 +15,7 @@
 #include "preproc/sourcereader.h"
 #include "preproc/varfile.h"
 #include "render/errorscreen.h"
+#include "render/framerecord.h"
 #include "render/help.h"
 #include "render/renderfiles.h"
 #include "render/renderoptions.h"
@@ -43,6 +44,16 @@ static bool DecideLoop() {
   return loopContinue;
 }
 
+// The last pass of a loop waits for its batch, so that it can say which
+// frames POV-Ray failed on, the last one included, and end with 1 then.
+[[noreturn]] static void EndLoop() {
+  int exitCode = RunBatchFileAndWait(BatchFileName);
+  std::string failed = FailedFramesLine();
+  if (failed.empty()) ExitProgram(exitCode);
+  printf("\n%s\n", failed.c_str());
+  ExitProgram(1);
+}
+
 // "--help" and "--version" anywhere on the command line are answered before
 // anything else is looked at or touched; the first of them wins.
 static void AnswerInformationRequests(int argc, char** argv) {
@@ -66,10 +77,15 @@ static void LockFolder() {
 void RunPass(int argc, char** argv) {
   AnswerInformationRequests(argc, argv);
   LockFolder();
+  TakeFrameRecord();
   TerminalEnterRaw();
   DosDelete(ErrorFileName);
   if (argc == 1) PrintHelp();
-  if (argc == 2 && std::string(argv[1]) == "*") MapErrorScreen();
+  if (argc == 2 && std::string(argv[1]) == "*") {
+    // The batch maps the screen when POV-Ray failed on the frame it was given.
+    NoteLastFrameFailed();
+    MapErrorScreen();
+  }
 
   renderOptions.ScanCommandLine(argc, argv);
   CreateRenderVariables();
@@ -107,5 +123,9 @@ void RunPass(int argc, char** argv) {
                    renderOptions);
   printf("\n\nDone !\n\n");
   HandFolderLockOn();
-  RunBatchFile(BatchFileName);
+  if (loopCondition.empty()) RunBatchFile(BatchFileName);
+  NoteFrameRendered(loopValue);
+  HandFrameRecordOn();
+  if (loopContinue) RunBatchFile(BatchFileName);
+  EndLoop();
 }

@@ -306,3 +306,28 @@ TEST_F(RenderLoop, AKilledRunLeavesTheFolderFree) {
   EXPECT_EQ(next.exitCode, 0) << next.output;
   EXPECT_EQ(Passes(), "1\n");
 }
+
+// A loop whose POV-Ray failed on some frames goes on to its end, then names them last and ends with 1;
+// the last frame counts too. A loop without failure ends with POV-Ray's 0.
+TEST_F(RenderLoop, ALoopThatLostFramesNamesThemLast) {
+  struct Case {
+    const char* levels;
+    int exitCode;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {"0\n1\n0\n0\n", 1, "\n1 of 4 frames failed: 1\n"},
+      {"1\n0\n0\n1\n", 1, "\n2 of 4 frames failed: 0, 3\n"},
+      {"0\n0\n0\n0\n", 0, "\n\nDone !\n\n"},
+  };
+  WriteFile(dir.File("scene.pov"), "#eval _ext = _loop\nbox { 0, 1 }\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    unlink(dir.File("passes").c_str());
+    WriteFile(dir.File("levels"), c.levels);
+    ChildResult result = Kalvane({"+Iscene.pov", "/L(_loop>=3)"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+    EXPECT_EQ(Passes(), "4\n") << result.output;
+    EXPECT_TRUE(result.output.ends_with(c.lastLine)) << result.output;
+  }
+}
