@@ -45,13 +45,16 @@ static bool DecideLoop() {
 }
 
 // The last pass of a loop waits for its batch, so that it can say which
-// frames POV-Ray failed on, the last one included, and end with 1 then.
+// frames POV-Ray failed on, the last one included, and end with 1 then; a
+// batch that ended otherwise (interrupted, stopped) keeps its own code.
 [[noreturn]] static void EndLoop() {
   int exitCode = RunBatchFileAndWait(BatchFileName);
   std::string failed = FailedFramesLine();
-  if (failed.empty()) ExitProgram(exitCode);
-  printf("\n%s\n", failed.c_str());
-  ExitProgram(1);
+  if (!failed.empty()) {
+    printf("\n%s\n", failed.c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
+  ExitProgram(exitCode);
 }
 
 // "--help" and "--version" anywhere on the command line are answered before

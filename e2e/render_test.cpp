@@ -149,6 +149,28 @@ TEST(Render, LoopRendersOneFramePerPass) {
   EXPECT_NE(ReadFile(dir.File("$.VAR")).find("_loop=2"), std::string::npos);
 }
 
+// POV-Ray fails on the one frame that a typo reaches: the loop renders the others, then names it and
+// ends with 1.
+TEST(Render, LoopNamesTheFrameThatFailed) {
+  TempDir dir;
+  WriteFile(dir.File("typo.pov"),
+            "#version 3.7;\n"
+            "#loop \"_loop>=4\"\n"
+            "#eval _ext = _loop\n"
+            "camera { location <0, 0, -5> look_at <0, 0, 0> }\n"
+            "light_source { <5, 5, -5> color rgb <1, 1, 1> }\n"
+            "#if (_loop == 2)\n"
+            "sphere { <0, 0, 0>, 1 pigment { colr rgb <1, 0, 0> } }\n"
+            "#else\n"
+            "sphere { <0, 0, 0>, 1 pigment { color rgb <1, 0, 0> } }\n"
+            "#endif\n");
+  ChildResult result = RunKalvane(dir, {"+Itypo.pov", "+W16", "+H12"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_TRUE(result.output.ends_with("\n1 of 5 frames failed: 2\n")) << result.output;
+  EXPECT_EQ(FilesStartingWith(dir, "DATA."),
+            (std::vector<std::string>{"data.000.tga", "data.001.tga", "data.003.tga", "data.004.tga"}));
+}
+
 // POV-Ray reads its own colors.inc, which Kalvane hands on.
 TEST(Render, SceneWithPovraysColoursRendersThem) {
   TempDir dir;

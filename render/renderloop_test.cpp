@@ -308,7 +308,8 @@ TEST_F(RenderLoop, AKilledRunLeavesTheFolderFree) {
 }
 
 // A loop whose POV-Ray failed on some frames goes on to its end, then names them last and ends with 1;
-// the last frame counts too. A loop without failure ends with POV-Ray's 0.
+// the last frame counts too. A loop without failure ends with POV-Ray's 0, one whose last frame POV-Ray
+// stopped with the level it stopped with.
 TEST_F(RenderLoop, ALoopThatLostFramesNamesThemLast) {
   struct Case {
     const char* levels;
@@ -319,6 +320,7 @@ TEST_F(RenderLoop, ALoopThatLostFramesNamesThemLast) {
       {"0\n1\n0\n0\n", 1, "\n1 of 4 frames failed: 1\n"},
       {"1\n0\n0\n1\n", 1, "\n2 of 4 frames failed: 0, 3\n"},
       {"0\n0\n0\n0\n", 0, "\n\nDone !\n\n"},
+      {"0\n1\n0\n3\n", 3, "\n1 of 4 frames failed: 1\n"},  // a last frame stopped keeps POV-Ray's level
   };
   WriteFile(dir.File("scene.pov"), "#eval _ext = _loop\nbox { 0, 1 }\n");
   for (const Case& c : cases) {
