@@ -167,7 +167,8 @@ CKeyboard* current = &systemKeyboard;
 
 bool CSystemKeyboard::KeyWaiting() {
   Fetch(pending, false);
-  exhausted = endOfInput && pending.empty();
+  // Without a terminal no key is ever waiting: the poll of each line may stop asking.
+  exhausted = (endOfInput || TerminalDescriptor() < 0) && pending.empty();
   return !pending.empty();
 }
 

@@ -10,8 +10,9 @@ class CKeyboard {
   // Waits for a key and returns its code; a function or cursor key gives 0,
   // and the next call its PC scan code. At the end of input: 0.
   virtual int ReadKey() = 0;
-  // True once no key can be waiting ever again, which a poll once per line
-  // may look at first.
+  // True once no key can be waiting ever again (the input has ended, or
+  // there is no terminal to type on), which a poll once per line may look at
+  // first; ReadKey may still find keys where no terminal is.
   bool Exhausted() const { return exhausted; }
 
  protected:
