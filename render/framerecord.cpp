@@ -40,6 +40,12 @@ static void Append(const char* word, int frame) {
 }
 
 void NoteFrameRendered(int frame) {
+#ifdef KALVANE_FUZZING
+  // A fuzzed pass hands no frame to POV-Ray: the record of one process's
+  // many passes would only grow.
+  (void)frame;
+  return;
+#endif
   if (recordDescriptor < 0) recordDescriptor = memfd_create(RecordName, MFD_CLOEXEC);
   Append("rendered", frame);
 }
