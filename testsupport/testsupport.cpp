@@ -227,7 +227,7 @@ ChildResult RunProgramOnTerminal(const ProgramRun& run, const std::string& typed
       }
     }
     pollfd request{master, POLLIN, 0};
-    if (poll(&request, 1, 10) == 0) continue;
+    if (poll(&request, 1, 10) <= 0) continue;
     ssize_t n = read(master, chunk, sizeof chunk);
     if (n > 0) {
       result.output.append(chunk, static_cast<size_t>(n));

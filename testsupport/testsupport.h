@@ -56,7 +56,7 @@ ChildResult RunProgram(const ProgramRun& run);
 
 // Runs a program on a pseudo-terminal of its own, its controlling terminal
 // and its standard output and error; standard input is that terminal too,
-// or a pipe holding run.input when that is not empty. What is typed goes to
+// or a pipe holding run.input (a few bytes) when that is not empty. What is typed goes to
 // the terminal once the program has switched it to raw mode to read keys.
 ChildResult RunProgramOnTerminal(const ProgramRun& run, const std::string& typed);
 
