@@ -8,12 +8,14 @@
 #include "expr/matherror.h"
 #include "platform/dosfile.h"
 #include "platform/filenames.h"
+#include "platform/folderlock.h"
 #include "platform/terminal.h"
 #include "preproc/lineeval.h"
 #include "preproc/outputwriter.h"
 #include "preproc/sourcereader.h"
 #include "preproc/varfile.h"
 #include "render/errorscreen.h"
+#include "render/framerecord.h"
 #include "render/help.h"
 #include "render/renderfiles.h"
 #include "render/renderoptions.h"
@@ -42,6 +44,19 @@ static bool DecideLoop() {
   return loopContinue;
 }
 
+// The last pass of a loop waits for its batch, so that it can say which
+// frames POV-Ray failed on, the last one included, and end with 1 then; a
+// batch that ended otherwise (interrupted, stopped) keeps its own code.
+[[noreturn]] static void EndLoop() {
+  int exitCode = RunBatchFileAndWait(BatchFileName);
+  std::string failed = FailedFramesLine();
+  if (!failed.empty()) {
+    printf("\n%s\n", failed.c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
+  ExitProgram(exitCode);
+}
+
 // "--help" and "--version" anywhere on the command line are answered before
 // anything else is looked at or touched; the first of them wins.
 static void AnswerInformationRequests(int argc, char** argv) {
@@ -52,12 +67,28 @@ static void AnswerInformationRequests(int argc, char** argv) {
   }
 }
 
+// One run per folder: a second run would overwrite the fixed files that the
+// first one's batch and POV-Ray are still reading. It is refused before it
+// touches any of them.
+static void LockFolder() {
+  int holder = -1;
+  if (TakeFolderLock(holder)) return;
+  if (holder > 0) ReportError("Another Kalvane run is using this folder (process %d)", holder);
+  ReportError("Another Kalvane run is using this folder (its process is not known)");
+}
+
 void RunPass(int argc, char** argv) {
   AnswerInformationRequests(argc, argv);
+  LockFolder();
+  TakeFrameRecord();
   TerminalEnterRaw();
   DosDelete(ErrorFileName);
   if (argc == 1) PrintHelp();
-  if (argc == 2 && std::string(argv[1]) == "*") MapErrorScreen();
+  if (argc == 2 && std::string(argv[1]) == "*") {
+    // The batch maps the screen when POV-Ray failed on the frame it was given.
+    NoteLastFrameFailed();
+    MapErrorScreen();
+  }
 
   renderOptions.ScanCommandLine(argc, argv);
   CreateRenderVariables();
@@ -94,5 +125,10 @@ void RunPass(int argc, char** argv) {
   WriteRenderFiles(argv[0], povrayLocation, loopContinue, "_loop", loopValue, loopCondition, outputVariableFile,
                    renderOptions);
   printf("\n\nDone !\n\n");
-  RunBatchFile(BatchFileName);
+  HandFolderLockOn();
+  if (loopCondition.empty()) RunBatchFile(BatchFileName);
+  NoteFrameRendered(loopValue);
+  HandFrameRecordOn();
+  if (loopContinue) RunBatchFile(BatchFileName);
+  EndLoop();
 }

@@ -30,11 +30,13 @@ std::string PovrayFolder() {
 
 // Runs kalvane with the arguments in dir, with no COMSPEC so that the hand-over finds dosbatch
 // beside kalvane, and with a PATH on which povray resolves.
-ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments) {
+// With a shell script, the script runs instead, with kalvane's path as its $0.
+ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments, const std::string& script = "") {
   std::string povray = PovrayFolder();
   EXPECT_FALSE(povray.empty()) << "povray is not on PATH; scripts/install-deps.sh povray installs it";
   ProgramRun run;
   run.arguments = {KalvanePath()};
+  if (!script.empty()) run.arguments = {"/bin/sh", "-c", script, KalvanePath()};
   run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
   run.dir = dir.Path();
   run.environment["COMSPEC"] = "";
@@ -116,6 +118,18 @@ TEST(Render, ExampleSceneBecomesAnImage) {
   EXPECT_GE(DistinctColours(image), 10) << "the image is blank";
 }
 
+// A shell loop that reads scene names from a pipe runs Kalvane for each: no pass reads the names.
+TEST(Render, WhileReadLoopRendersEveryScene) {
+  TempDir dir;
+  CopyExample(dir, "ring.pov");
+  ChildResult result = RunKalvane(dir, {}, "printf 'ring.pov one\\nring.pov two\\nring.pov three\\n' | "
+                                         "while read scene image; do \"$0\" \"+I$scene\" \"+O$image\" +W16 +H12; done");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  for (const char* image : {"one.tga", "two.tga", "three.tga"}) {
+    EXPECT_EQ(ReadTarga(dir.File(image)).width, 16) << image << "\n" << result.output;
+  }
+}
+
 TEST(Render, LoopRendersOneFramePerPass) {
   TempDir dir;
   CopyExample(dir, "spin.pov");
@@ -133,6 +147,28 @@ TEST(Render, LoopRendersOneFramePerPass) {
   }
   EXPECT_EQ(contents.size(), 3u) << "the frames are not all different";
   EXPECT_NE(ReadFile(dir.File("$.VAR")).find("_loop=2"), std::string::npos);
+}
+
+// POV-Ray fails on the one frame that a typo reaches: the loop renders the others, then names it and
+// ends with 1.
+TEST(Render, LoopNamesTheFrameThatFailed) {
+  TempDir dir;
+  WriteFile(dir.File("typo.pov"),
+            "#version 3.7;\n"
+            "#loop \"_loop>=4\"\n"
+            "#eval _ext = _loop\n"
+            "camera { location <0, 0, -5> look_at <0, 0, 0> }\n"
+            "light_source { <5, 5, -5> color rgb <1, 1, 1> }\n"
+            "#if (_loop == 2)\n"
+            "sphere { <0, 0, 0>, 1 pigment { colr rgb <1, 0, 0> } }\n"
+            "#else\n"
+            "sphere { <0, 0, 0>, 1 pigment { color rgb <1, 0, 0> } }\n"
+            "#endif\n");
+  ChildResult result = RunKalvane(dir, {"+Itypo.pov", "+W16", "+H12"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_TRUE(result.output.ends_with("\n1 of 5 frames failed: 2\n")) << result.output;
+  EXPECT_EQ(FilesStartingWith(dir, "DATA."),
+            (std::vector<std::string>{"data.000.tga", "data.001.tga", "data.003.tga", "data.004.tga"}));
 }
 
 // POV-Ray reads its own colors.inc, which Kalvane hands on.
