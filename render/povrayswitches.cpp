@@ -1,0 +1,88 @@
+// POV-Ray 3.7's switches that POV-Ray 2.2 lacks: the one table of them, found by their whole name.
+#include "render/povrayswitches.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+// Longer names stand before the shorter ones they begin with (KFI before KF).
+static const PovraySwitch switches[] = {
+    {"WT", SwitchKind::Number, "Work_Threads"},
+    {"WL", SwitchKind::Number, "Warning_Level"},
+    {"AM", SwitchKind::Number, "Sampling_Method"},
+    {"AG", SwitchKind::Number, "Antialias_Gamma"},
+    {"UA", SwitchKind::Flag, "Output_Alpha"},
+    {"UF", SwitchKind::Flag, "Field_Render"},
+    {"UO", SwitchKind::Flag, "Odd_Field"},
+    {"UV", SwitchKind::Flag, "Vista_Buffer"},
+    {"UL", SwitchKind::Flag, "Light_Buffer"},
+    {"UD", SwitchKind::Flag, "Draw_Vistas"},
+    {"UR", SwitchKind::Flag, "Remove_Bounds"},
+    {"SU", SwitchKind::Flag, "Split_Unions"},
+    {"BM", SwitchKind::Number, "Bounding_Method"},
+    {"MI", SwitchKind::Number, "Max_Image_Buffer_Memory"},
+    {"SP", SwitchKind::Number, "Preview_Start_Size"},
+    {"EP", SwitchKind::Number, "Preview_End_Size"},
+    {"HI", SwitchKind::Text, "Include_Header"},
+    {"GI", SwitchKind::Text, "Create_Ini"},
+    {"GA", SwitchKind::Text, "All_File"},
+    {"GD", SwitchKind::Text, "Debug_File"},
+    {"GF", SwitchKind::Text, "Fatal_File"},
+    {"GR", SwitchKind::Text, "Render_File"},
+    {"GS", SwitchKind::Text, "Statistics_File"},
+    {"GW", SwitchKind::Text, "Warning_File"},
+    {"FC", SwitchKind::FileType, nullptr},
+    {"FE", SwitchKind::FileType, nullptr},
+    {"FH", SwitchKind::FileType, nullptr},
+    {"FJ", SwitchKind::FileType, nullptr},
+    {"FN", SwitchKind::FileType, nullptr},
+    {"FP", SwitchKind::FileType, nullptr},
+    {"FS", SwitchKind::FileType, nullptr},
+    {"KFI", SwitchKind::Animation, "Initial_Frame"},
+    {"KFF", SwitchKind::Animation, "Final_Frame"},
+    {"KI", SwitchKind::Animation, "Initial_Clock"},
+    {"KF", SwitchKind::Animation, "Final_Clock"},
+    {"KC", SwitchKind::Animation, "Cyclic_Animation"},
+    {"SF", SwitchKind::Animation, "Subset_Start_Frame"},
+    {"EF", SwitchKind::Animation, "Subset_End_Frame"},
+};
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+static bool IsNumberStart(const char* text) {
+  return *text == '\0' || IsDigit(*text) || *text == '.' || *text == '-' || *text == '+';
+}
+
+static bool Fits(const PovraySwitch& entry, const char* rest) {
+  switch (entry.kind) {
+    case SwitchKind::Flag:
+      return *rest == '\0';
+    case SwitchKind::Number:
+      return IsNumberStart(rest);
+    case SwitchKind::Text:
+      return true;
+    case SwitchKind::FileType:
+      for (; *rest != '\0'; ++rest) {
+        if (!IsDigit(*rest)) return false;
+      }
+      return true;
+    case SwitchKind::Animation:
+      return std::strcmp(entry.name, "KC") == 0 ? *rest == '\0' : IsNumberStart(rest);
+  }
+  return false;
+}
+
+const PovraySwitch* FindPovraySwitch(const char* letters) {
+  for (const PovraySwitch& entry : switches) {
+    size_t length = std::strlen(entry.name);
+    if (strncasecmp(letters, entry.name, length) == 0 && Fits(entry, letters + length)) return &entry;
+  }
+  return nullptr;
+}
+
+const PovraySwitch* FindPovraySwitchByKey(const char* key) {
+  for (const PovraySwitch& entry : switches) {
+    if (entry.iniKey != nullptr && strcasecmp(entry.iniKey, key) == 0) return &entry;
+  }
+  return nullptr;
+}

@@ -1,0 +1,25 @@
+// POV-Ray 3.7's switches that POV-Ray 2.2 lacks: the one table of them, found by their whole name.
+#pragma once
+
+// How a switch takes what follows its name, and where it goes.
+enum class SwitchKind {
+  Flag,       // nothing may follow: +UA, -UF
+  Number,     // a number or nothing: +WT4, +AM2
+  Text,       // anything or nothing, such as a file name: +GFerrors.txt, +HIcommon.inc
+  FileType,   // an output type of 3.7 with its bit depth: +FN16; kept by the F setting
+  Animation,  // +KFI +KFF +KI +KF +KC +SF +EF: Kalvane's render loop
+};
+
+struct PovraySwitch {
+  const char* name;    // in capitals, after the switch character
+  SwitchKind kind;
+  const char* iniKey;  // the INI key that stands for it, or nullptr
+};
+
+// The switch that the letters after a switch character (any case) begin
+// with, when what follows its name fits it; nullptr for a switch of POV-Ray
+// 2.2 (+A0.3, +UVB) and every other text.
+const PovraySwitch* FindPovraySwitch(const char* letters);
+
+// The switch whose INI key this is (any case), or nullptr.
+const PovraySwitch* FindPovraySwitchByKey(const char* key);
