@@ -49,25 +49,42 @@ static const PovraySwitch switches[] = {
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-static bool IsNumberStart(const char* text) {
-  return *text == '\0' || IsDigit(*text) || *text == '.' || *text == '-' || *text == '+';
+// A number and nothing else: a sign, digits with a point, an exponent.
+static bool IsNumber(const char* c) {
+  if (*c == '+' || *c == '-') ++c;
+  bool digits = false;
+  for (; IsDigit(*c); ++c) digits = true;
+  if (*c == '.') {
+    for (++c; IsDigit(*c); ++c) digits = true;
+  }
+  if (digits && (*c == 'E' || *c == 'e')) {
+    ++c;
+    if (*c == '+' || *c == '-') ++c;
+    if (!IsDigit(*c)) return false;
+    while (IsDigit(*c)) ++c;
+  }
+  return digits && *c == '\0';
 }
 
+// What follows the name of a switch that POV-Ray alone reads is POV-Ray's to
+// judge. Where the text could still be a 2.2 switch, it must fit: +UVB is not
+// +UV, and +Kinf is the clock of 2.2, not +KI. Kalvane computes with an
+// animation's numbers.
 static bool Fits(const PovraySwitch& entry, const char* rest) {
   switch (entry.kind) {
     case SwitchKind::Flag:
       return *rest == '\0';
-    case SwitchKind::Number:
-      return IsNumberStart(rest);
-    case SwitchKind::Text:
-      return true;
     case SwitchKind::FileType:
       for (; *rest != '\0'; ++rest) {
         if (!IsDigit(*rest)) return false;
       }
       return true;
     case SwitchKind::Animation:
-      return std::strcmp(entry.name, "KC") == 0 ? *rest == '\0' : IsNumberStart(rest);
+      if (std::strcmp(entry.name, "KC") == 0) return *rest == '\0';
+      return *rest == '\0' || IsNumber(rest);
+    case SwitchKind::Number:
+    case SwitchKind::Text:
+      return true;
   }
   return false;
 }

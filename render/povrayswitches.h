@@ -4,10 +4,10 @@
 // How a switch takes what follows its name, and where it goes.
 enum class SwitchKind {
   Flag,       // nothing may follow: +UA, -UF
-  Number,     // a number or nothing: +WT4, +AM2
+  Number,     // a number: +WT4, +AM2
   Text,       // anything or nothing, such as a file name: +GFerrors.txt, +HIcommon.inc
   FileType,   // an output type of 3.7 with its bit depth: +FN16; kept by the F setting
-  Animation,  // +KFI +KFF +KI +KF +KC +SF +EF: Kalvane's render loop
+  Animation,  // +KFI +KFF +KI +KF +KC +SF +EF: Kalvane's render loop; a number or nothing
 };
 
 struct PovraySwitch {
@@ -18,7 +18,9 @@ struct PovraySwitch {
 
 // The switch that the letters after a switch character (any case) begin
 // with, when what follows its name fits it; nullptr for a switch of POV-Ray
-// 2.2 (+A0.3, +UVB) and every other text.
+// 2.2 (+A0.3, +UVB, +Kinf) and every other text. After a flag nothing may
+// follow, after an output type only digits, after an animation's switch a
+// number or nothing.
 const PovraySwitch* FindPovraySwitch(const char* letters);
 
 // The switch whose INI key this is (any case), or nullptr.

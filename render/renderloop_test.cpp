@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "testsupport/testsupport.h"
 
@@ -216,4 +218,52 @@ TEST_F(RenderLoop, ImagesGoIntoAnExistingFolderUnderTheirLinuxNames) {
   EXPECT_NE(ReadFile(dir.File("def.2")).find("\r\n-Oframes/orb.001\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile(dir.File("frames/orb.000")), "image of pass 1\n");
   EXPECT_EQ(ReadFile(dir.File("frames/orb.001")), "image of pass 2\n");
+}
+
+// An animation of POV-Ray 3.7 is one pass per frame: _loop is the frame, clock its clock, and POV-Ray is
+// given the frame to render; each pass counts its frame before POV-Ray starts.
+TEST_F(RenderLoop, AnAnimationIsOnePassPerFrameWithItsCounter) {
+  WriteFile(dir.File("scene.pov"), "sphere { 0, clock } // frame _loop\n#eval seen = _loop\nbox { 0, seen }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "+KFI1", "+KFF3", "+KF2"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "3\n") << result.output;
+  EXPECT_EQ(ReadFile(dir.File("arguments")), "$.DEF +SF1 +EF1\n$.DEF +SF2 +EF2\n$.DEF +SF3 +EF3\n");
+  const char* radii[] = {"sphere { 0 , 0 }", "sphere { 0 , 1 }", "sphere { 0 , 2 }"};
+  for (int pass = 1; pass <= 3; ++pass) {
+    std::string pov = ReadFile(dir.File("pov." + std::to_string(pass)));
+    EXPECT_NE(pov.find(radii[pass - 1]), std::string::npos) << pov;
+    EXPECT_NE(pov.find("box { 0 , " + std::to_string(pass) + " }"), std::string::npos) << pov;
+    std::string def = ReadFile(dir.File("def." + std::to_string(pass)));
+    EXPECT_NE(def.find("\r\n+KFI1\r\n+KFF3\r\n+KF2\r\n"), std::string::npos) << def;
+  }
+
+  // The counter's lines, in order; the time from the second frame on.
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = result.output.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = result.output.substr(start, end - start);
+    if (line.rfind("Kalvane: ", 0) == 0 && line.find("parsing") == std::string::npos) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 5u) << result.output;
+  EXPECT_EQ(lines[0], "Kalvane: frame 1 of 3");
+  EXPECT_EQ(lines[1], "Kalvane: frame 2 of 3");
+  EXPECT_EQ(lines[3], "Kalvane: frame 3 of 3");
+  const std::regex time("Kalvane: [0-9]+:[0-5][0-9]:[0-5][0-9] so far, [0-9]+:[0-5][0-9]:[0-5][0-9] left");
+  EXPECT_TRUE(std::regex_match(lines[2], time)) << lines[2];
+  EXPECT_TRUE(std::regex_match(lines[4], time)) << lines[4];
+}
+
+// A loop condition given as well ends an animation early; a loop of a condition alone counts without an end.
+TEST_F(RenderLoop, AConditionEndsAnAnimationEarly) {
+  WriteFile(dir.File("scene.pov"), "box { 0, 1 }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "+KFF20", "+SF0.5", "/L_loop>=12"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "3\n") << result.output;
+  EXPECT_EQ(ReadFile(dir.File("arguments")), "$.DEF +SF10 +EF10\n$.DEF +SF11 +EF11\n$.DEF +SF12 +EF12\n");
+  EXPECT_NE(result.output.find("\nKalvane: frame 3 of 11\n"), std::string::npos) << result.output;
+
+  WriteFile(dir.File("passes"), "0\n");
+  result = Kalvane({"+Iscene.pov", "/L_loop>=1"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("\nKalvane: frame 1\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("\nKalvane: frame 2\n"), std::string::npos) << result.output;
 }

@@ -165,6 +165,15 @@ ChildResult RunProgram(const ProgramRun& run) {
   return result;
 }
 
+ChildResult RunKalvaneToHandOver(const TempDir& dir, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.arguments = {KalvanePath()};
+  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+  run.dir = dir.Path();
+  run.environment["COMSPEC"] = "/bin/true";
+  return RunProgram(run);
+}
+
 RenderOptions ScanArguments(std::vector<std::string> arguments) {
   povrayLocation.clear();
   inputVariableFile.clear();
