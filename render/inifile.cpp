@@ -183,7 +183,7 @@ static bool TakeSwitchKey(RenderOptions& o, const std::string& key, const std::s
   bool flag = entry->kind == SwitchKind::Flag || std::strcmp(entry->name, "KC") == 0;
   if (flag) {
     o.HandleWord(((Bool(value, key, place) ? "+" : "-") + name).c_str());
-  } else if (entry->kind == SwitchKind::Text && BoolOf(value) >= 0) {
+  } else if (entry->kind == SwitchKind::FileName && BoolOf(value) >= 0) {
     o.HandleWord(((BoolOf(value) ? "+" : "-") + name).c_str());
   } else {
     o.HandleWord(Upper("+" + name + value).c_str());

@@ -7,10 +7,10 @@
 
 // Longer names stand before the shorter ones they begin with (KFI before KF).
 static const PovraySwitch switches[] = {
-    {"WT", SwitchKind::Number, "Work_Threads"},
-    {"WL", SwitchKind::Number, "Warning_Level"},
-    {"AM", SwitchKind::Number, "Sampling_Method"},
-    {"AG", SwitchKind::Number, "Antialias_Gamma"},
+    {"WT", SwitchKind::Value, "Work_Threads"},
+    {"WL", SwitchKind::Value, "Warning_Level"},
+    {"AM", SwitchKind::Value, "Sampling_Method"},
+    {"AG", SwitchKind::Value, "Antialias_Gamma"},
     {"UA", SwitchKind::Flag, "Output_Alpha"},
     {"UF", SwitchKind::Flag, "Field_Render"},
     {"UO", SwitchKind::Flag, "Odd_Field"},
@@ -19,18 +19,30 @@ static const PovraySwitch switches[] = {
     {"UD", SwitchKind::Flag, "Draw_Vistas"},
     {"UR", SwitchKind::Flag, "Remove_Bounds"},
     {"SU", SwitchKind::Flag, "Split_Unions"},
-    {"BM", SwitchKind::Number, "Bounding_Method"},
-    {"MI", SwitchKind::Number, "Max_Image_Buffer_Memory"},
-    {"SP", SwitchKind::Number, "Preview_Start_Size"},
-    {"EP", SwitchKind::Number, "Preview_End_Size"},
-    {"HI", SwitchKind::Text, "Include_Header"},
-    {"GI", SwitchKind::Text, "Create_Ini"},
-    {"GA", SwitchKind::Text, "All_File"},
-    {"GD", SwitchKind::Text, "Debug_File"},
-    {"GF", SwitchKind::Text, "Fatal_File"},
-    {"GR", SwitchKind::Text, "Render_File"},
-    {"GS", SwitchKind::Text, "Statistics_File"},
-    {"GW", SwitchKind::Text, "Warning_File"},
+    {"BM", SwitchKind::Value, "Bounding_Method"},
+    {"MI", SwitchKind::Value, "Max_Image_Buffer_Memory"},
+    {"SP", SwitchKind::Value, "Preview_Start_Size"},
+    {"EP", SwitchKind::Value, "Preview_End_Size"},
+    {"HI", SwitchKind::FileName, "Include_Header"},
+    {"GI", SwitchKind::FileName, "Create_Ini"},
+    {"GA", SwitchKind::FileName, "All_File"},
+    {"GD", SwitchKind::FileName, "Debug_File"},
+    {"GF", SwitchKind::FileName, "Fatal_File"},
+    {"GR", SwitchKind::FileName, "Render_File"},
+    {"GS", SwitchKind::FileName, "Statistics_File"},
+    {"GW", SwitchKind::FileName, "Warning_File"},
+    // Beyond the manual page, switches POV-Ray 3.7 takes that a 2.2 letter
+    // would misread (+RTR is not a depth, +BS16 no buffer size).
+    {"RTR", SwitchKind::Value, nullptr},
+    {"RVP", SwitchKind::Value, nullptr},
+    {"RFI", SwitchKind::Value, nullptr},
+    {"RFO", SwitchKind::Value, nullptr},
+    {"RFC", SwitchKind::Value, nullptr},
+    {"RFS", SwitchKind::Value, nullptr},
+    {"RS", SwitchKind::Value, nullptr},
+    {"BS", SwitchKind::Value, nullptr},
+    {"STP", SwitchKind::Value, nullptr},
+    {"TH", SwitchKind::Value, nullptr},
     {"FC", SwitchKind::FileType, nullptr},
     {"FE", SwitchKind::FileType, nullptr},
     {"FH", SwitchKind::FileType, nullptr},
@@ -82,8 +94,8 @@ static bool Fits(const PovraySwitch& entry, const char* rest) {
     case SwitchKind::Animation:
       if (std::strcmp(entry.name, "KC") == 0) return *rest == '\0';
       return *rest == '\0' || IsNumber(rest);
-    case SwitchKind::Number:
-    case SwitchKind::Text:
+    case SwitchKind::Value:
+    case SwitchKind::FileName:
       return true;
   }
   return false;

@@ -4,8 +4,8 @@
 // How a switch takes what follows its name, and where it goes.
 enum class SwitchKind {
   Flag,       // nothing may follow: +UA, -UF
-  Number,     // a number: +WT4, +AM2
-  Text,       // anything or nothing, such as a file name: +GFerrors.txt, +HIcommon.inc
+  Value,      // what POV-Ray reads, written as given: +WT4, +AM2, +THFS
+  FileName,   // a file name or nothing, written as the Linux name: +GFerrors.txt, +HIcommon.inc
   FileType,   // an output type of 3.7 with its bit depth: +FN16; kept by the F setting
   Animation,  // +KFI +KFF +KI +KF +KC +SF +EF: Kalvane's render loop; a number or nothing
 };

@@ -57,7 +57,7 @@ TEST(PovraySwitches, EachSwitchReachesPovrayAsItsLine) {
       {{"+GA"}, "+GA"},         {{"-GD"}, "-GD"},         {{"+GFerrors.txt"}, "+GFerrors.txt"},
       {{"+GR"}, "+GR"},         {{"+GS"}, "+GS"},         {{"+GW"}, "+GW"},       {{"+GIall.ini"}, "+GIall.ini"},
       {{"+KC"}, "+KC"},         {{"+KI0.5"}, "+KI0.5"},   {{"+SF3"}, "+SF3"},     {{"+EF0.5"}, "+EF0.5"},
-      {{"+UVB", "+UV"}, "+UV"},
+      {{"+UVB", "+UV"}, "+UV"}, {{"+RTR"}, "+RTR"},   {{"+BS16"}, "+BS16"},   {{"+THFS"}, "+THFS"},
   };
   for (const Case& c : povray37) {
     std::vector<std::string> lines = OptionLines(c.arguments);

@@ -110,7 +110,7 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   if (o.boundQuadrics) put(FormatText("+%cBQ", 'U'));
   if (o.preview) put(FormatText("+%cPV", 'U'));
   for (const GivenSwitch& given : o.povraySwitches) {
-    bool name = given.entry->kind == SwitchKind::Text && !given.value.empty();
+    bool name = given.entry->kind == SwitchKind::FileName && !given.value.empty();
     put(FormatText("%c%s%s", given.switchCharacter, given.entry->name,
                    (name ? LinuxName(given.value) : given.value).c_str()));
   }
