@@ -115,3 +115,11 @@ const PovraySwitch* FindPovraySwitchByKey(const char* key) {
   }
   return nullptr;
 }
+
+bool IsWindowOption(const char* argument) {
+  static const char* const options[] = {"-display", "-geometry", "-help", "-icon", "-title", "-visual"};
+  for (const char* option : options) {
+    if (std::strcmp(argument, option) == 0) return true;
+  }
+  return false;
+}

@@ -25,3 +25,7 @@ const PovraySwitch* FindPovraySwitch(const char* letters);
 
 // The switch whose INI key this is (any case), or nullptr.
 const PovraySwitch* FindPovraySwitchByKey(const char* key);
+
+// An option of POV-Ray's X Window display, written as POV-Ray writes it
+// (-display, -geometry, -help, -icon, -title, -visual).
+bool IsWindowOption(const char* argument);

@@ -97,6 +97,8 @@ TEST(PovraySwitches, SwitchesOfNeitherPovrayAreRefused) {
       {"+GX", "Unknown PovRay option : +G"},
       {"+T", "Unknown PovRay option : +T"},
       {"-Y1", "Unknown PovRay option : -Y"},
+      {"-help", "-help is an option of POV-Ray's X Window display, which Kalvane does not open"},
+      {"-display", "-display is an option of POV-Ray's X Window display"},
   };
   for (const Case& c : cases) {
     TempDir dir;

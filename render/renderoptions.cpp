@@ -353,6 +353,11 @@ void RenderOptions::ScanOptions() {
         TakeBareName(argument);
         continue;
       }
+      // Read by their first letter, these would be -D, -H, -I, -V with odd values.
+      if (IsWindowOption(argument)) {
+        ReportError("%s is an option of POV-Ray's X Window display, which Kalvane does not open "
+                    "(\"kalvane --help\" shows Kalvane's options)", argument);
+      }
       if (TakePovraySwitch(argument[0], argument + 1)) {
         ++argIndex;
         continue;
