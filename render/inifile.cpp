@@ -11,13 +11,12 @@
 #include "render/renderoptions.h"
 
 // How a key's value is taken. Word: the switch letters followed by the value.
-// Bool: the switch with + or -. BoolOrName: a bool, else the name after the
-// letters. The others set one field of a 2.2 setting whose switch would also
-// reset its neighbours (+A sets the threshold back to 0.3).
+// Bool: the switch with + or -. The others set one field of a 2.2 setting
+// whose switch would also reset its neighbours (+A sets the threshold back
+// to 0.3).
 enum class KeyUse {
   Word,
   Bool,
-  BoolOrName,
   Antialias,
   AntialiasThreshold,
   Jitter,
@@ -128,11 +127,6 @@ static void TakeKey(RenderOptions& o, const IniKey& entry, const std::string& ke
     case KeyUse::Bool:
       o.HandleWord(((Bool(value, key, place) ? "+" : "-") + letters).c_str());
       break;
-    case KeyUse::BoolOrName: {
-      int flag = BoolOf(value);
-      o.HandleWord(Upper(flag < 0 ? "+" + letters + value : (flag ? "+" : "-") + letters).c_str());
-      break;
-    }
     case KeyUse::Antialias:
       o.antialias = Bool(value, key, place);
       break;
@@ -175,7 +169,7 @@ static void TakeKey(RenderOptions& o, const IniKey& entry, const std::string& ke
   }
 }
 
-// A key of POV-Ray 3.7's own switches.
+// A key of POV-Ray 3.7's own switches; a stream's file may also be on or off.
 static bool TakeSwitchKey(RenderOptions& o, const std::string& key, const std::string& value, const IniPlace& place) {
   const PovraySwitch* entry = FindPovraySwitchByKey(key.c_str());
   if (entry == nullptr) return false;
@@ -186,7 +180,12 @@ static bool TakeSwitchKey(RenderOptions& o, const std::string& key, const std::s
   } else if (entry->kind == SwitchKind::FileName && BoolOf(value) >= 0) {
     o.HandleWord(((BoolOf(value) ? "+" : "-") + name).c_str());
   } else {
-    o.HandleWord(Upper("+" + name + value).c_str());
+    std::string word = Upper("+" + name + value);
+    // An animation's value that is no number would fall to the 2.2 clock.
+    if (FindPovraySwitch(word.c_str() + 1) != entry) {
+      ReportError("%s:%d: %s=%s: the value must be a number", place.path, place.line, key.c_str(), value.c_str());
+    }
+    o.HandleWord(word.c_str());
   }
   return true;
 }

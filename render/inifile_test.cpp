@@ -86,11 +86,20 @@ TEST(IniFile, AnUnknownKeyIsWarnedOfAndABadValueRefused) {
   EXPECT_TRUE(HasLine(dir, "-W64"));
   EXPECT_TRUE(HasLine(dir, "-H48"));
 
-  WriteFile(dir.File("bad.ini"), "Antialias=maybe\n");
-  result = RunKalvaneToHandOver(dir, {"+Iball.pov", "bad.ini"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.output.find("bad.ini:1: Antialias=maybe: the value must be on or off"), std::string::npos)
-      << result.output;
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case bad[] = {
+      {"Antialias=maybe", "bad.ini:1: Antialias=maybe: the value must be on or off"},
+      {"Initial_Frame=first", "bad.ini:1: Initial_Frame=first: the value must be a number"},
+  };
+  for (const Case& c : bad) {
+    WriteFile(dir.File("bad.ini"), std::string(c.line) + "\n");
+    result = RunKalvaneToHandOver(dir, {"+Iball.pov", "bad.ini"});
+    EXPECT_EQ(result.exitCode, 1) << c.line;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
 }
 
 // "kalvane scene.ini" works as "povray scene.ini" does; a path that begins with '/' is a name when it
