@@ -14,7 +14,9 @@
 #include "preproc/outputwriter.h"
 #include "preproc/sourcereader.h"
 #include "preproc/varfile.h"
+#include "render/animation.h"
 #include "render/errorscreen.h"
+#include "render/framecounter.h"
 #include "render/framerecord.h"
 #include "render/help.h"
 #include "render/renderfiles.h"
@@ -33,13 +35,19 @@ static void ListVariables() {
   }
 }
 
-// Evaluates the loop condition: true when another pass is to follow.
+// Evaluates the loop condition: true when another pass is to follow. An
+// animation goes on to its last frame, or until the condition holds.
 static bool DecideLoop() {
-  if (loopCondition.empty() || breakLoop != 0) return false;
-  std::string condition = loopCondition;
-  double value = 0.0;
-  if (!EvaluateLine(condition, &value)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
-  bool loopContinue = value == 0.0;
+  bool frames = renderOptions.animation.framesGiven;
+  if ((loopCondition.empty() && !frames) || breakLoop != 0) return false;
+  bool loopContinue = true;
+  if (!loopCondition.empty()) {
+    std::string condition = loopCondition;
+    double value = 0.0;
+    if (!EvaluateLine(condition, &value)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
+    loopContinue = value == 0.0;
+  }
+  if (frames && loopValue >= LastFrame(renderOptions.animation)) loopContinue = false;
   if (loopContinue && outputVariableFile.empty()) outputVariableFile = LoopVariableFileName;
   return loopContinue;
 }
@@ -97,6 +105,7 @@ void RunPass(int argc, char** argv) {
     printf("\nKalvane: parsing arguments from command line");
     for (auto& declaration : declarations) EvaluateLine(declaration, nullptr);
   }
+  SetFrameClock();
 
   printf("\nKalvane: parsing file <%s>, creating temp file <%s>\n\n", renderOptions.inputFile, ScenePovName);
   if (!sceneOutput.Open(ScenePovName, ModeCreate)) ReportError("Can not open <%s> for writing", ScenePovName);
@@ -125,8 +134,11 @@ void RunPass(int argc, char** argv) {
   WriteRenderFiles(argv[0], povrayLocation, loopContinue, "_loop", loopValue, loopCondition, outputVariableFile,
                    renderOptions);
   printf("\n\nDone !\n\n");
+  // An animation is a loop without a condition of its own: its frames end it.
+  bool inLoop = renderOptions.animation.framesGiven || !loopCondition.empty();
+  if (inLoop) PrintFrameCounter(renderOptions, loopValue);
   HandFolderLockOn();
-  if (loopCondition.empty()) RunBatchFile(BatchFileName);
+  if (!inLoop) RunBatchFile(BatchFileName);
   NoteFrameRendered(loopValue);
   HandFrameRecordOn();
   if (loopContinue) RunBatchFile(BatchFileName);

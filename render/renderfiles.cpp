@@ -15,6 +15,7 @@
 #include "platform/filenames.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
+#include "render/animation.h"
 #include "render/pathparts.h"
 #include "render/renderoptions.h"
 #include "render/rendervariables.h"
@@ -53,7 +54,10 @@ static void WriteBatchLines(CTextFile& file, const std::string& programPath, con
                             const RenderOptions& options) {
   const char* program = programPath.c_str();
   PutLine(file, BatchFileName, "@echo off");
-  PutLine(file, BatchFileName, FormatText("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName));
+  std::string call = FormatText("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName);
+  // An animation's pass renders its one frame of POV-Ray's animation.
+  if (options.animation.framesGiven) call += " " + FrameSwitches(loopValue);
+  PutLine(file, BatchFileName, call);
   PutLine(file, BatchFileName, "if ERRORLEVEL 75 GOTO LEVEL_75");
   PutLine(file, BatchFileName, "if ERRORLEVEL 3 GOTO LEVEL_3");
   PutLine(file, BatchFileName, "if ERRORLEVEL 2 GOTO STOP");
@@ -77,7 +81,7 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   put(FormatText("%c%c", sign(o.verbose), 'V'));
   put(FormatText("%c%c", sign(o.pauseAtEnd), 'P'));
   put(FormatText("%c%c", sign(o.allowAbort), 'X'));
-  put(o.fileOutput ? FormatText("+%c%c", 'F', o.fileType) : FormatText("-%c", 'F'));
+  put(o.fileOutput ? FormatText("+%c%c%s", 'F', o.fileType, o.fileDepth.c_str()) : FormatText("-%c", 'F'));
   put(FormatText("%c%c", sign(o.continueTrace), 'C'));
   put(FormatText("-%c%d", 'Q', o.quality));
   put(o.antialias ? FormatText("+%c%1.3f", 'A', o.aaThreshold) : FormatText("-%c", 'A'));
@@ -107,6 +111,11 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   if (o.splitAll) put(FormatText("+%cSI", 'U'));
   if (o.boundQuadrics) put(FormatText("+%cBQ", 'U'));
   if (o.preview) put(FormatText("+%cPV", 'U'));
+  for (const GivenSwitch& given : o.povraySwitches) {
+    bool name = given.entry->kind == SwitchKind::FileName && !given.value.empty();
+    put(FormatText("%c%s%s", given.switchCharacter, given.entry->name,
+                   (name ? LinuxName(given.value) : given.value).c_str()));
+  }
 }
 
 // Writes what the window still holds; a failed flush is a failed write.

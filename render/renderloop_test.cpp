@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testsupport/testsupport.h"
 
@@ -319,7 +321,7 @@ TEST_F(RenderLoop, ALoopThatLostFramesNamesThemLast) {
   const Case cases[] = {
       {"0\n1\n0\n0\n", 1, "\n1 of 4 frames failed: 1\n"},
       {"1\n0\n0\n1\n", 1, "\n2 of 4 frames failed: 0, 3\n"},
-      {"0\n0\n0\n0\n", 0, "\n\nDone !\n\n"},
+      {"0\n0\n0\n0\n", 0, " so far\n"},  // the last frame's counter is the last line
       {"0\n1\n0\n3\n", 3, "\n1 of 4 frames failed: 1\n"},  // a last frame stopped keeps POV-Ray's level
   };
   WriteFile(dir.File("scene.pov"), "#eval _ext = _loop\nbox { 0, 1 }\n");
@@ -332,4 +334,52 @@ TEST_F(RenderLoop, ALoopThatLostFramesNamesThemLast) {
     EXPECT_EQ(Passes(), "4\n") << result.output;
     EXPECT_TRUE(result.output.ends_with(c.lastLine)) << result.output;
   }
+}
+
+// An animation of POV-Ray 3.7 is one pass per frame: _loop is the frame, clock its clock, and POV-Ray is
+// given the frame to render; each pass counts its frame before POV-Ray starts.
+TEST_F(RenderLoop, AnAnimationIsOnePassPerFrameWithItsCounter) {
+  WriteFile(dir.File("scene.pov"), "sphere { 0, clock } // frame _loop\n#eval seen = _loop\nbox { 0, seen }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "+KFI1", "+KFF3", "+KF2"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "3\n") << result.output;
+  EXPECT_EQ(ReadFile(dir.File("arguments")), "$.DEF +SF1 +EF1\n$.DEF +SF2 +EF2\n$.DEF +SF3 +EF3\n");
+  const char* radii[] = {"sphere { 0 , 0 }", "sphere { 0 , 1 }", "sphere { 0 , 2 }"};
+  for (int pass = 1; pass <= 3; ++pass) {
+    std::string pov = ReadFile(dir.File("pov." + std::to_string(pass)));
+    EXPECT_NE(pov.find(radii[pass - 1]), std::string::npos) << pov;
+    EXPECT_NE(pov.find("box { 0 , " + std::to_string(pass) + " }"), std::string::npos) << pov;
+    std::string def = ReadFile(dir.File("def." + std::to_string(pass)));
+    EXPECT_NE(def.find("\r\n+KFI1\r\n+KFF3\r\n+KF2\r\n"), std::string::npos) << def;
+  }
+
+  // The counter's lines, in order; the time from the second frame on.
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = result.output.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = result.output.substr(start, end - start);
+    if (line.rfind("Kalvane: ", 0) == 0 && line.find("parsing") == std::string::npos) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 5u) << result.output;
+  EXPECT_EQ(lines[0], "Kalvane: frame 1 of 3");
+  EXPECT_EQ(lines[1], "Kalvane: frame 2 of 3");
+  EXPECT_EQ(lines[3], "Kalvane: frame 3 of 3");
+  const std::regex time("Kalvane: [0-9]+:[0-5][0-9]:[0-5][0-9] so far, [0-9]+:[0-5][0-9]:[0-5][0-9] left");
+  EXPECT_TRUE(std::regex_match(lines[2], time)) << lines[2];
+  EXPECT_TRUE(std::regex_match(lines[4], time)) << lines[4];
+}
+
+// A loop condition given as well ends an animation early; a loop of a condition alone counts without an end.
+TEST_F(RenderLoop, AConditionEndsAnAnimationEarly) {
+  WriteFile(dir.File("scene.pov"), "box { 0, 1 }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "+KFF20", "+SF0.5", "/L_loop>=12"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Passes(), "3\n") << result.output;
+  EXPECT_EQ(ReadFile(dir.File("arguments")), "$.DEF +SF10 +EF10\n$.DEF +SF11 +EF11\n$.DEF +SF12 +EF12\n");
+  EXPECT_NE(result.output.find("\nKalvane: frame 3 of 11\n"), std::string::npos) << result.output;
+
+  WriteFile(dir.File("passes"), "0\n");
+  result = Kalvane({"+Iscene.pov", "/L_loop>=1"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("\nKalvane: frame 1\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("\nKalvane: frame 2\n"), std::string::npos) << result.output;
 }

@@ -242,6 +242,15 @@ ChildResult RunProgramOnTerminal(const ProgramRun& run, const std::string& typed
   return result;
 }
 
+ChildResult RunKalvaneToHandOver(const TempDir& dir, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.arguments = {KalvanePath()};
+  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+  run.dir = dir.Path();
+  run.environment["COMSPEC"] = "/bin/true";
+  return RunProgram(run);
+}
+
 RenderOptions ScanArguments(std::vector<std::string> arguments) {
   povrayLocation.clear();
   inputVariableFile.clear();

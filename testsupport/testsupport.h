@@ -60,6 +60,10 @@ ChildResult RunProgram(const ProgramRun& run);
 // the terminal once the program has switched it to raw mode to read keys.
 ChildResult RunProgramOnTerminal(const ProgramRun& run, const std::string& typed);
 
+// Runs kalvane with the arguments in dir up to its hand-over, which goes to
+// COMSPEC=/bin/true: "$.DEF" and "$.BAT" are left as the pass wrote them.
+ChildResult RunKalvaneToHandOver(const TempDir& dir, const std::vector<std::string>& arguments);
+
 // Scans arguments (without the program's name) as a command line into a
 // fresh record, the driver settings emptied first.
 RenderOptions ScanArguments(std::vector<std::string> arguments);
