@@ -52,7 +52,7 @@ static void AnswerInformationRequests(int argc, char** argv) {
   }
 }
 
-void RunPass(int argc, char** argv) {
+bool RunPassToRenderFiles(int argc, char** argv) {
   AnswerInformationRequests(argc, argv);
   TerminalEnterRaw();
   DosDelete(ErrorFileName);
@@ -94,5 +94,10 @@ void RunPass(int argc, char** argv) {
   WriteRenderFiles(argv[0], povrayLocation, loopContinue, "_loop", loopValue, loopCondition, outputVariableFile,
                    renderOptions);
   printf("\n\nDone !\n\n");
+  return loopContinue;
+}
+
+void RunPass(int argc, char** argv) {
+  RunPassToRenderFiles(argc, argv);
   RunBatchFile(BatchFileName);
 }

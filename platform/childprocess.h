@@ -1,0 +1,23 @@
+// Programs run in the background, each in a process group of its own, with their output in a file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ChildEnd {
+  int pid = 0;
+  int exitCode = 0;  // 128 + signal number for a child ended by a signal
+};
+
+// Starts program (a path) with arguments (arguments[0] included) in folder:
+// standard input from /dev/null, standard output and error into logPath
+// (created anew), SIGINT and SIGTERM at their defaults. Returns the pid, or
+// -1 with errno set when the program could not be started.
+int StartChild(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+               const std::string& logPath);
+
+// Collects one child that has ended; false when none has, at once.
+bool CollectChild(ChildEnd& end);
+
+// Sends the signal to the child's process group: to whatever it started too.
+void SignalChild(int pid, int signalNumber);
