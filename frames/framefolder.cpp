@@ -8,6 +8,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
+#include "platform/filemoments.h"
 #include "platform/filenames.h"
 #include "render/pathparts.h"
 
@@ -99,6 +100,8 @@ std::string ImageFolder(const std::string& optionText) {
 }
 
 std::string StoreFrame(const std::string& folder, int frame) {
+  // The pass's files are read and moved here, not through the text file layer.
+  WriteHeldBytes();
   std::string name = FrameName(frame);
   std::string frameFolder = folder + "/" + name;
   std::error_code error;
