@@ -188,7 +188,7 @@ class CLoopbackMachines {
   }
   std::string Why() { return ReadFile(dir.File("sshd.log")); }
   std::string Ssh() {
-    return "ssh -p " + std::to_string(port) + " -i " + dir.File("user") +
+    return "ssh -F /dev/null -p " + std::to_string(port) + " -i " + dir.File("user") +
            " -o IdentitiesOnly=yes -o BatchMode=yes -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null"
            " -o LogLevel=ERROR";
   }

@@ -10,10 +10,27 @@
 
 #include "platform/filemoments.h"
 
+namespace {
+
+class CSystemChildProcesses : public CChildProcesses {
+ public:
+  int Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+            const std::string& logPath) override;
+  bool Collect(ChildEnd& end) override;
+  void Signal(int pid, int signalNumber) override;
+};
+
+}  // namespace
+
+CChildProcesses& SystemChildProcesses() {
+  static CSystemChildProcesses processes;
+  return processes;
+}
+
 // Only async-signal-safe calls between fork and exec; a failure is told
 // through the pipe, which a good exec closes.
-int StartChild(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-               const std::string& logPath) {
+int CSystemChildProcesses::Start(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& folder, const std::string& logPath) {
   WriteHeldBytes();
   std::vector<char*> vector;
   for (const std::string& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
@@ -66,7 +83,7 @@ int StartChild(const std::string& program, const std::vector<std::string>& argum
   return -1;
 }
 
-bool CollectChild(ChildEnd& end) {
+bool CSystemChildProcesses::Collect(ChildEnd& end) {
   int status = 0;
   pid_t pid = waitpid(-1, &status, WNOHANG);
   if (pid <= 0) return false;
@@ -75,6 +92,6 @@ bool CollectChild(ChildEnd& end) {
   return true;
 }
 
-void SignalChild(int pid, int signalNumber) {
+void CSystemChildProcesses::Signal(int pid, int signalNumber) {
   if (kill(-pid, signalNumber) != 0) kill(pid, signalNumber);
 }
