@@ -73,9 +73,9 @@ std::vector<std::string> BatchLine(const char* start) {
 std::string PovrayProgram() {
   std::vector<std::string> call = BatchLine("CALL ");
   ProgramPath found;
-  if (call.empty() || !FindProgram(call[0], found) || found.isBatch) {
-    ReportError("Can not find POV-Ray <%s> to run", call.empty() ? "" : call[0].c_str());
-  }
+  std::string name = call.empty() ? "" : call[0];
+  if (!FindProgram(name, found)) ReportError("Can not find POV-Ray <%s>", name.c_str());
+  if (found.isBatch) ReportError("With /J Kalvane runs POV-Ray itself, not the batch <%s>", name.c_str());
   return found.path;
 }
 

@@ -106,7 +106,7 @@ const std::vector<std::string> AllFrames = {"0001", "0002", "0003", "0004", "000
 }  // namespace
 
 TEST_F(Frames, StartInOrderAtMostNAtOnceAndEachImageGoesWhereTheLoopPutsIt) {
-  WriteFile(dir.File("sleep"), "0.3");
+  WriteFile(dir.File("sleep"), "0.6");
   ChildResult result = Kalvane({"+Iscene.pov", "/J2"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   std::vector<std::string> events = Events();
