@@ -151,6 +151,8 @@ void RunKalvane(int argc, char** argv) {
     for (int number = 1; stopSignal == 0; ++number) {
       run.Add(number, StoreFrame(folder, number));
       if (!more) break;
+      run.WaitForRoom(stopSignal);
+      if (stopSignal != 0) break;
       more = RunFollowingPass(argv[0]);
     }
   } catch (const PassExit& exit) {

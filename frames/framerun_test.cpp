@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,21 @@ TEST_F(Frames, StartInOrderAtMostNAtOnceAndEachImageGoesWhereTheLoopPutsIt) {
   EXPECT_NE(ReadFile(dir.File("scene.frames/0004/0004.log")).find("POV-Ray's banner"), std::string::npos);
 }
 
+// With one frame at a time, the third pass runs once the first frame has ended and the second started.
+TEST_F(Frames, PassesRunAheadOfTheRendersByAtMostAsManyFramesAsRenderAtOnce) {
+  WriteFile(dir.File("sleep"), "0.3");
+  ChildResult result = Kalvane({"+Iscene.pov", "/J1"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  size_t pass = 0;
+  for (int passes = 0; passes < 3; ++passes) pass = result.output.find("Kalvane: parsing file", pass + 1);
+  size_t firstDone = result.output.find("Kalvane: frame 1 done");
+  ASSERT_NE(pass, std::string::npos) << result.output;
+  EXPECT_LT(firstDone, pass) << result.output;
+  size_t fifthPass = result.output.find("Kalvane: parsing file", pass + 1);
+  fifthPass = result.output.find("Kalvane: parsing file", fifthPass + 1);
+  EXPECT_GT(fifthPass, result.output.find("Kalvane: frame 3 done")) << result.output;
+}
+
 TEST_F(Frames, AFailedFrameIsMappedToTheSceneLineAndNamedWhileTheOthersRender) {
   WriteFile(dir.File("fail"), "0003");
   ChildResult result = Kalvane({"+Iscene.pov", "/J3"});
@@ -170,7 +186,9 @@ TEST_F(Frames, AFatalErrorInALaterPassWaitsForTheFramesBeforeIt) {
   WriteFile(dir.File("scene.pov"), std::string(Scene) + "#if (_loop==2)\n#include \"missing.inc\"\n#endif\n");
   ChildResult result = Kalvane({"+Iscene.pov", "/J4"});
   EXPECT_EQ(result.exitCode, 1) << result.output;
-  EXPECT_EQ(Starts(Events()), std::vector<std::string>({"0001", "0002"}));
+  std::vector<std::string> starts = Starts(Events());
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, std::vector<std::string>({"0001", "0002"}));
   EXPECT_TRUE(FileExists(dir.File("data.000")));
   EXPECT_TRUE(FileExists(dir.File("data.001")));
 }

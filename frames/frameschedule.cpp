@@ -51,6 +51,10 @@ void CFrameSchedule::WaitForAll(const volatile sig_atomic_t& stop) {
   for (Tend(); stop == 0 && !AllEnded(); Tend()) Pause();
 }
 
+void CFrameSchedule::WaitForRoom(const volatile sig_atomic_t& stop) {
+  for (Tend(); stop == 0 && frames.size() - nextToStart >= static_cast<size_t>(slots); Tend()) Pause();
+}
+
 std::vector<int> CFrameSchedule::FailedFrames() const {
   std::vector<int> failed;
   for (const Frame& frame : frames) {

@@ -23,6 +23,10 @@ class CFrameSchedule {
   bool AllEnded() const;
   // Tends the frames until all have ended or stop is not 0 (a signal's handler sets it).
   void WaitForAll(const volatile sig_atomic_t& stop);
+  // Tends the frames while as many as may run at once wait to start: the
+  // passes keep that far ahead of the renders, and no farther, so that a
+  // long animation does not fill the disk with frames waiting to render.
+  void WaitForRoom(const volatile sig_atomic_t& stop);
   // Starts no further frame; sends the signal to the POV-Rays running and
   // waits for them, ending those that are still running after grace.
   void Stop(int signalNumber, std::chrono::milliseconds grace);
