@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +39,30 @@ struct PassExit {
 };
 
 void ThrowPassExit(int code) { throw PassExit{code}; }
+
+// The exit code of a fatal error reported while the exit action throws.
+int ReportedCode(const std::string& message) {
+  try {
+    ReportError("%s", message.c_str());
+  } catch (const PassExit& exit) {
+    return exit.code;
+  }
+}
+
+// Runs body; the exit code with which it ended the program, or 0 when it
+// returned. An exception that nothing caught is a fatal error, as in main.
+int Guarded(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const PassExit& exit) {
+    return exit.code;
+  } catch (const std::bad_alloc&) {
+    return ReportedCode("Not enough memory");
+  } catch (const std::exception& error) {
+    return ReportedCode(std::string("Internal error: ") + error.what());
+  }
+  return 0;
+}
 
 volatile sig_atomic_t stopSignal = 0;
 
@@ -106,17 +132,14 @@ bool RunFollowingPass(const char* program) {
 // Stores each frame's files, then writes one job a frame; nothing is rendered.
 int WriteJobList(const std::string& folder, const char* program, bool more) {
   std::vector<int> frames;
-  int passCode = 0;
-  try {
+  int passCode = Guarded([&] {
     for (int number = 1;; ++number) {
       StoreFrame(folder, number);
       frames.push_back(number);
       if (!more) break;
       more = RunFollowingPass(program);
     }
-  } catch (const PassExit& exit) {
-    passCode = exit.code;
-  }
+  });
   SetExitAction(nullptr);
   std::string jobs = folder + "/jobs.txt";
   std::ofstream out(jobs, std::ios::binary);
@@ -146,8 +169,7 @@ void RunKalvane(int argc, char** argv) {
   printf("Kalvane: up to %d frames at once, their files in <%s>\n", slots, folder.c_str());
   fflush(stdout);
   CatchStopSignals();
-  int passCode = 0;
-  try {
+  int passCode = Guarded([&] {
     for (int number = 1; stopSignal == 0; ++number) {
       run.Add(number, StoreFrame(folder, number));
       if (!more) break;
@@ -155,9 +177,7 @@ void RunKalvane(int argc, char** argv) {
       if (stopSignal != 0) break;
       more = RunFollowingPass(argv[0]);
     }
-  } catch (const PassExit& exit) {
-    passCode = exit.code;
-  }
+  });
   SetExitAction(nullptr);
   run.SetFrameCount();
   run.WaitForAll(stopSignal);
