@@ -289,6 +289,17 @@ TEST_P(FramesStopped, NoFurtherFrameStartsNoPovrayIsLeftAndFinishedFramesStay) {
     execl(kalvane.c_str(), kalvane.c_str(), "+Iscene.pov", "/J3", static_cast<char*>(nullptr));
     _exit(127);
   }
+  // A Kalvane that the test gave up waiting for does not outlive it (the
+  // stand-ins it leaves end by themselves).
+  struct Reaper {
+    pid_t kalvane;
+    bool reaped = false;
+    ~Reaper() {
+      if (reaped) return;
+      kill(-kalvane, SIGKILL);
+      waitpid(kalvane, nullptr, 0);
+    }
+  } reaper{pid};
   auto waitFor = [&](auto ready) {
     for (int tries = 0; tries < 1000; ++tries) {
       if (ready()) return true;
@@ -301,7 +312,8 @@ TEST_P(FramesStopped, NoFurtherFrameStartsNoPovrayIsLeftAndFinishedFramesStay) {
   auto stopped = std::chrono::steady_clock::now();
   kill(pid, signalled.signalNumber);
   int status = 0;
-  ASSERT_TRUE(waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) << ReadFile(output);
+  reaper.reaped = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  ASSERT_TRUE(reaper.reaped) << ReadFile(output);
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(8));
   int exitCode = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   EXPECT_EQ(exitCode, signalled.exitCode) << ReadFile(output);
