@@ -2,8 +2,9 @@
 # Builds Kalvane and dosbatch and runs every test, then all of it again with the sanitizers.
 set -e
 cd "$(dirname "$0")"
-# groff-base: the install test reads the manual pages through man's formatter.
-scripts/install-deps.sh povray povray-includes groff-base
+# groff-base: the install test reads the manual pages through man's formatter; parallel, openssh-server
+# and rsync: the job list is run with GNU parallel, here and over ssh to this machine.
+scripts/install-deps.sh povray povray-includes groff-base parallel openssh-server rsync
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVANE_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

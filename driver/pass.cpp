@@ -77,7 +77,8 @@ static void AnswerInformationRequests(int argc, char** argv) {
 
 // One run per folder: a second run would overwrite the fixed files that the
 // first one's batch and POV-Ray are still reading. It is refused before it
-// touches any of them.
+// touches any of them. A run that makes its passes itself holds the lock from
+// its first pass on.
 static void LockFolder() {
   int holder = -1;
   if (TakeFolderLock(holder)) return;
@@ -85,7 +86,7 @@ static void LockFolder() {
   ReportError("Another Kalvane run is using this folder (its process is not known)");
 }
 
-void RunPass(int argc, char** argv) {
+bool RunPassToRenderFiles(int argc, char** argv) {
   AnswerInformationRequests(argc, argv);
   LockFolder();
   TakeFrameRecord();
@@ -134,6 +135,10 @@ void RunPass(int argc, char** argv) {
   WriteRenderFiles(argv[0], povrayLocation, loopContinue, "_loop", loopValue, loopCondition, outputVariableFile,
                    renderOptions);
   printf("\n\nDone !\n\n");
+  return loopContinue;
+}
+
+void HandOverToBatch(bool loopContinue) {
   // An animation is a loop without a condition of its own: its frames end it.
   bool inLoop = renderOptions.animation.framesGiven || !loopCondition.empty();
   if (inLoop) PrintFrameCounter(renderOptions, loopValue);
@@ -144,3 +149,5 @@ void RunPass(int argc, char** argv) {
   if (loopContinue) RunBatchFile(BatchFileName);
   EndLoop();
 }
+
+void RunPass(int argc, char** argv) { HandOverToBatch(RunPassToRenderFiles(argc, argv)); }

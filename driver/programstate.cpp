@@ -24,6 +24,8 @@ void ResetProgramState() {
   outputVariableFile.clear();
   loopCondition.clear();
   declarations.clear();
+  frameSlots = -1;
+  writeJobList = 0;
   theVariables.Reset();
   languageStack.Reset();
   ResetPovrayLibrary();

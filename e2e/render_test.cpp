@@ -13,38 +13,9 @@
 
 namespace {
 
-// The folder of the first povray along PATH, or empty.
-std::string PovrayFolder() {
-  const char* path = getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    if (!folder.empty() && FileExists(folder + "/povray")) return folder;
-    start = end + 1;
-  }
-  return "";
-}
-
-// Runs kalvane with the arguments in dir, with no COMSPEC so that the hand-over finds dosbatch
-// beside kalvane, and with a PATH on which povray resolves.
 // With a shell script, the script runs instead, with kalvane's path as its $0.
 ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments, const std::string& script = "") {
-  std::string povray = PovrayFolder();
-  EXPECT_FALSE(povray.empty()) << "povray is not on PATH; scripts/install-deps.sh povray installs it";
-  ProgramRun run;
-  run.arguments = {KalvanePath()};
-  if (!script.empty()) run.arguments = {"/bin/sh", "-c", script, KalvanePath()};
-  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-  run.dir = dir.Path();
-  run.environment["COMSPEC"] = "";
-  run.environment["PATH"] = povray + ":/usr/bin:/bin";
-  run.environment["HOME"] = dir.Path();  // povray looks for its user settings there
-  run.environment["KALVANE_POVRAY_LIBRARY"] = "";  // POV-Ray's own configuration names its library
-  run.timeoutSeconds = 120;
-  return RunProgram(run);
+  return RunKalvaneWithPovray(dir.Path(), std::move(arguments), script);
 }
 
 void CopyExample(const TempDir& dir, const std::string& name) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,11 @@ struct ScreenMapping {
   CTextFile errors;  // "$.ERR", created with the first rewritten row
   bool screenChanged = false;
   bool errorsFailed = false;
+  // A log's rows are collected here instead of being shown, and the files
+  // they name are opened in the folder the log was written in.
+  bool fromLog = false;
+  std::string folder;
+  std::vector<std::string> logRows;
 };
 
 // A POV-Ray 2.2 message row: "Error in file $.POV line 12", say.
@@ -120,7 +127,10 @@ static void SaveResults(ScreenMapping& mapping) {
 static bool FindAnnotation(ScreenMapping& mapping, const std::string& fileName, int32_t lineNumber,
                            std::string& annotation) {
   CTextFile file;
-  if (!file.Open(fileName, ModeRead)) {
+  bool inFolder = !mapping.folder.empty() && !fileName.empty() && fileName[0] != '/';
+  if (!file.Open(inFolder ? mapping.folder + "/" + fileName : fileName, ModeRead)) {
+    // A log may come from another machine, whose files need not all be here.
+    if (mapping.fromLog) return false;
     SaveResults(mapping);
     ReportError("Can not re-open %s", fileName.c_str());
   }
@@ -147,6 +157,10 @@ static bool FindAnnotation(ScreenMapping& mapping, const std::string& fileName, 
 // Shows the rewritten text on the given rows, a row's width at a time, blanks after its end; then on the
 // terminal, where a row that has scrolled away cannot be rewritten, and in "$.ERR".
 static void Rewrite(ScreenMapping& mapping, int firstRow, int rowCount, const std::string& text) {
+  if (mapping.fromLog) {
+    mapping.logRows.push_back(text);
+    return;
+  }
   for (int row = 0; row < rowCount; ++row) {
     for (int column = 0; column < ScreenColumns; ++column) {
       size_t index = static_cast<size_t>(row * ScreenColumns + column);
@@ -239,11 +253,7 @@ static int MapFileLineRow(ScreenMapping& mapping, int row) {
   return rowCount;
 }
 
-void MapErrorScreen() {
-  ScreenMapping mapping;
-  // A missing screen file is a blank screen; one that is not a whole screen
-  // cannot be trusted to show what the renderer printed.
-  if (!mapping.screen.Load(ScreenFileName)) ReportError("Can not read the text screen from <%s>", ScreenFileName);
+static void MapRows(ScreenMapping& mapping) {
   for (int row = 0; row < ScreenRows;) {
     std::string text = RowText(mapping.screen, row);
     if (text.compare(0, FileRowStart.size(), FileRowStart) == 0) {
@@ -253,6 +263,35 @@ void MapErrorScreen() {
     if (IsSelected(text)) MapMessageRow(mapping, row, text);
     ++row;
   }
+}
+
+void MapErrorScreen() {
+  ScreenMapping mapping;
+  // A missing screen file is a blank screen; one that is not a whole screen
+  // cannot be trusted to show what the renderer printed.
+  if (!mapping.screen.Load(ScreenFileName)) ReportError("Can not read the text screen from <%s>", ScreenFileName);
+  MapRows(mapping);
   SaveResults(mapping);
+  ExitProgram(1);
+}
+
+std::vector<std::string> MapLogRows(const std::string& logText, const std::string& folder) {
+  ScreenMapping mapping;
+  mapping.fromLog = true;
+  mapping.folder = folder;
+  mapping.screen.Write(logText.data(), logText.size());
+  MapRows(mapping);
+  return mapping.logRows;
+}
+
+void MapLogFile(const std::string& path) {
+  std::string linuxPath = ResolveDosPath(path);
+  std::ifstream in(linuxPath, std::ios::binary);
+  if (!in) ReportError("Can not open <%s> for reading", path.c_str());
+  std::ostringstream text;
+  text << in.rdbuf();
+  size_t slash = linuxPath.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : linuxPath.substr(0, slash);
+  for (const std::string& row : MapLogRows(text.str(), folder)) printf("%s\n", row.c_str());
   ExitProgram(1);
 }

@@ -8,6 +8,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
+#include "render/errorscreen.h"
 #include "render/help.h"
 
 RenderOptions renderOptions;
@@ -17,6 +18,8 @@ std::string outputVariableFile;
 std::string loopCondition;
 std::vector<std::string> declarations;
 uint8_t printVariables = 0;
+int16_t frameSlots = -1;
+uint8_t writeJobList = 0;
 
 void SetLoopCondition(const char* text) {
   if (text == nullptr) {
@@ -120,11 +123,31 @@ static void StoreText(char (&field)[PathTextSize], const char* value, char switc
   std::memcpy(field, value, length + 1);
 }
 
+// The number of /J: digits alone, up to 1000 frames at once.
+static int16_t ReadFrameSlots(const char* value) {
+  int slots = 0;
+  for (const char* digit = value; *digit != '\0'; ++digit) {
+    if (!IsDigit(*digit) || (slots = slots * 10 + (*digit - '0')) > 1000) {
+      ReportError("PARAM /J: must be a number of frames from 0 to 1000, not <%s>", value);
+    }
+  }
+  return static_cast<int16_t>(slots);
+}
+
 // The own options, which write the driver settings.
 static void HandleOwnOption(char letter, const char* value, char rawOptionChar) {
   switch (letter) {
     case '?':
       PrintHelp();
+    case 'D':
+      writeJobList = 1;
+      break;
+    case 'J':
+      frameSlots = value != nullptr ? ReadFrameSlots(value) : 0;
+      break;
+    case 'M':
+      if (value == nullptr) ReportError("PARAM /%c: must have a string name", letter);
+      MapLogFile(value);
     case 'I':
     case 'O':
       if (value == nullptr) ReportError("PARAM /%c: must have a string name", letter);
@@ -163,6 +186,13 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
   if (switchCharacter == 0) return;
   if (value != nullptr && value[0] == '\0') value = nullptr;
   if (switchCharacter == '/') {
+    // /J and /D take no value of their own: "/J scene.pov" means the scene.
+    bool separate = value != nullptr && argv != nullptr && argIndex > 1 && value == argv[argIndex - 1];
+    if ((letter == 'D' || (letter == 'J' && separate)) && value != nullptr) {
+      if (!separate) ReportError("PARAM /%c: takes no value", letter);
+      --argIndex;
+      value = nullptr;
+    }
     HandleOwnOption(letter, value, rawOptionChar);
     return;
   }

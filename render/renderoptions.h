@@ -95,6 +95,8 @@ extern std::string outputVariableFile;     // /O, "$.VAR" in a loop
 extern std::string loopCondition;          // /L, #loop
 extern std::vector<std::string> declarations;  // /V, in command-line order
 extern uint8_t printVariables;             // /P, _print
+extern int16_t frameSlots;                 // /J: frames rendered at once, 0 for one a processor; -1 without /J
+extern uint8_t writeJobList;               // /D: the folder of frames and its job list, nothing rendered
 
 // Sets the loop condition of /L and #loop: no text never holds, so the passes
 // go on until _break; a text stands in parentheses.

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "render/renderoptions.h"
 
 TempDir::TempDir() {
@@ -264,6 +266,37 @@ RenderOptions ScanArguments(std::vector<std::string> arguments) {
   RenderOptions options{};
   options.ScanCommandLine(static_cast<int>(vector.size()), vector.data());
   return options;
+}
+
+std::string PovrayFolder() {
+  const char* path = getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && FileExists(folder + "/povray")) return folder;
+    start = end + 1;
+  }
+  return "";
+}
+
+ChildResult RunKalvaneWithPovray(const std::string& dir, std::vector<std::string> arguments,
+                                 const std::string& script) {
+  std::string povray = PovrayFolder();
+  EXPECT_FALSE(povray.empty()) << "povray is not on PATH; scripts/install-deps.sh povray installs it";
+  ProgramRun run;
+  run.arguments = {KalvanePath()};
+  if (!script.empty()) run.arguments = {"/bin/sh", "-c", script, KalvanePath()};
+  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+  run.dir = dir;
+  run.environment["COMSPEC"] = "";
+  run.environment["PATH"] = povray + ":/usr/bin:/bin";
+  run.environment["HOME"] = dir;
+  run.environment["KALVANE_POVRAY_LIBRARY"] = "";  // POV-Ray's own configuration names its library
+  run.timeoutSeconds = 120;
+  return RunProgram(run);
 }
 
 std::string KalvanePath() { return std::string(KALVANE_BINARY_DIR) + "/kalvane"; }

@@ -68,6 +68,15 @@ ChildResult RunKalvaneToHandOver(const TempDir& dir, const std::vector<std::stri
 // fresh record, the driver settings emptied first.
 RenderOptions ScanArguments(std::vector<std::string> arguments);
 
+// The folder of the first povray along PATH, or empty.
+std::string PovrayFolder();
+
+// Runs kalvane with the arguments in dir, with no COMSPEC so that the hand-over finds dosbatch
+// beside kalvane, with a PATH on which povray resolves, and dir as HOME (POV-Ray's user settings).
+// With a shell script, the script runs instead, with kalvane's path as its $0.
+ChildResult RunKalvaneWithPovray(const std::string& dir, std::vector<std::string> arguments,
+                                 const std::string& script = "");
+
 // Paths of the built programs and of the source tree.
 std::string KalvanePath();
 std::string DosbatchPath();

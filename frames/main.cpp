@@ -3,13 +3,13 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
-#include "driver/pass.h"
+#include "frames/framerun.h"
 
 int main(int argc, char** argv) {
   // An exception that nothing catches would end the program without its exit
   // handlers; it goes through the fatal path instead, so "$.POV" is kept.
   try {
-    RunPass(argc, argv);
+    RunKalvane(argc, argv);
   } catch (const std::bad_alloc&) {
     ReportError("Not enough memory");
   } catch (const std::exception& error) {
