@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +51,7 @@ std::string TargaWithoutTime(const std::string& path) {
 std::vector<std::string> Images(const std::string& folder, bool inFrameFolders) {
   std::vector<std::string> images;
   for (int frame = 0; frame < FrameCount; ++frame) {
-    std::string frameFolder = inFrameFolders ? "/scene.frames/000" + std::to_string(frame + 1) : "";
+    std::string frameFolder = inFrameFolders ? "/scene.frames/000" + std::to_string(frame) : "";
     std::string path = folder + frameFolder + "/" + ImageName(frame);
     EXPECT_TRUE(FileExists(path)) << path;
     images.push_back(TargaWithoutTime(path));
@@ -104,11 +105,12 @@ TEST(FramesRendered, PovraysErrorInOneFrameIsMappedToTheSceneLine) {
   WriteFile(dir.File("scene.pov"), std::string(Scene) + "#if (_loop==2)\nsphere { 0, 1 pigment { colr rgb 1 } }\n#endif\n");
   ChildResult frames = RunKalvaneWithPovray(dir.Path(), With(With(Size, "+Iscene.pov"), "/J"));
   EXPECT_EQ(frames.exitCode, 1) << frames.output;
-  EXPECT_NE(frames.output.find("Kalvane: frame 3: scene.pov:9: Parse Error: No matching } in 'pigment', undeclared "
+  // The frame is named by _loop, as the loop without /J names it.
+  EXPECT_NE(frames.output.find("Kalvane: frame 2: scene.pov:9: Parse Error: No matching } in 'pigment', undeclared "
                                "identifier 'colr' found instead\n"),
             std::string::npos)
       << frames.output;
-  EXPECT_TRUE(frames.output.ends_with("1 of 4 frames failed: 3\n")) << frames.output;
+  EXPECT_TRUE(frames.output.ends_with("1 of 4 frames failed: 2\n")) << frames.output;
   EXPECT_EQ(TargaWithoutTime(dir.File(ImageName(3))), LoopImages()[3]);
 }
 
@@ -121,6 +123,103 @@ TEST(FramesRendered, TheJobListRunByParallelGivesTheLoopsImages) {
                                                                          "jobs.txt"}));
   ASSERT_EQ(parallel.exitCode, 0) << parallel.output << "\n(scripts/install-deps.sh installs Debian's parallel)";
   EXPECT_EQ(Images(dir.Path(), true), LoopImages());
+}
+
+namespace {
+
+// An animation in POV-Ray 3.7's way: a turning box whose colour follows the clock and the frame number.
+const char* const AnimationScene =
+    "#version 3.7;\n"
+    "camera { location <0, 1.5, -4> look_at <0, 0, 0> }\n"
+    "light_source { <5, 5, -5> color rgb 1 }\n"
+    "box { -1, 1 rotate <0, clock*90, 0>\n"
+    "  pigment { color rgb <frame_number/10, 0.5, 1-clock> } }\n";
+
+// A PNG file without the moments of its writing (the tIME chunk, the render date of its comment), each
+// changed chunk's check sum blanked with it.
+std::string PngWithoutTime(const std::string& path) {
+  std::string data = ReadFile(path);
+  auto number = [&](size_t at) {
+    size_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(data[at + i]);
+    return value;
+  };
+  for (size_t at = 8; at + 12 <= data.size();) {
+    size_t length = number(at);
+    if (at + 12 + length > data.size()) break;
+    std::string type = data.substr(at + 4, 4);
+    size_t body = at + 8;
+    size_t date = data.find("Render Date: ", body);
+    if (type == "tIME") {
+      data.replace(body, length + 4, length + 4, '\0');
+    } else if (type == "tEXt" && date != std::string::npos && date < body + length) {
+      size_t end = data.find('\n', date);
+      data.replace(date, end - date, end - date, '\0');
+      data.replace(body + length, 4, 4, '\0');
+    }
+    at = body + length + 4;
+  }
+  return data;
+}
+
+// The files of folder whose names begin with prefix, by name, without their moments of writing.
+std::map<std::string, std::string> ImagesStartingWith(const std::string& folder, const std::string& prefix) {
+  std::map<std::string, std::string> images;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    images[name] = name.ends_with(".png") ? PngWithoutTime(entry.path().string()) : TargaWithoutTime(entry.path().string());
+  }
+  return images;
+}
+
+}  // namespace
+
+// Each frame of a POV-Ray 3.7 animation rendered side by side is the loop's frame, under POV-Ray's own
+// numbering; so is each frame that the job list renders in its folder.
+TEST(FramesRendered, AnAnimationsFramesAreTheLoopsByteForByte) {
+  struct Case {
+    std::vector<std::string> switches;
+    std::string prefix;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {{"+SF3", "+EF5"}, "data", {"data03.tga", "data04.tga", "data05.tga"}},
+      {{"+KC", "+SF8", "+FN", "+Oball.png"}, "ball", {"ball08.png", "ball09.png", "ball10.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    std::vector<std::string> arguments = {"+Ianim.pov", "+KFI1", "+KFF10", "+W64", "+H48"};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+    TempDir loop, frames, list;
+    for (const TempDir* dir : {&loop, &frames, &list}) WriteFile(dir->File("anim.pov"), AnimationScene);
+    ChildResult looped = RunKalvaneWithPovray(loop.Path(), arguments);
+    ASSERT_EQ(looped.exitCode, 0) << looped.output;
+    std::map<std::string, std::string> images = ImagesStartingWith(loop.Path(), c.prefix);
+    std::vector<std::string> names;
+    for (const auto& [name, image] : images) names.push_back(name);
+    ASSERT_EQ(names, c.names) << looped.output;
+
+    ChildResult side = RunKalvaneWithPovray(frames.Path(), With(arguments, "/J"));
+    ASSERT_EQ(side.exitCode, 0) << side.output;
+    EXPECT_TRUE(ImagesStartingWith(frames.Path(), c.prefix) == images) << side.output;
+    for (const auto& entry : std::filesystem::directory_iterator(frames.File("anim.frames"))) {
+      std::string log = ReadFile(entry.path().string() + "/" + entry.path().filename().string() + ".log");
+      EXPECT_NE(log.find("Rendering frame 1 of 1\n"), std::string::npos) << "more than its frame: " << log;
+    }
+
+    ASSERT_EQ(RunKalvaneWithPovray(list.Path(), With(arguments, "/D")).exitCode, 0);
+    ChildResult parallel = RunProgram(InFolder(list.File("anim.frames"), {"/usr/bin/parallel", "-j", "3", "::::",
+                                                                          "jobs.txt"}));
+    ASSERT_EQ(parallel.exitCode, 0) << parallel.output;
+    for (const std::string& name : c.names) {
+      std::string frame = "000" + name.substr(name.size() - 6, 2);
+      frame = frame.substr(frame.size() - 4);
+      std::map<std::string, std::string> listed = ImagesStartingWith(list.File("anim.frames/" + frame), c.prefix);
+      EXPECT_EQ(listed.size(), 1u) << frame << ": POV-Ray renders the frame's one image";
+      EXPECT_TRUE(listed[name] == images[name]) << name;
+    }
+  }
 }
 
 namespace {

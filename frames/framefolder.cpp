@@ -26,7 +26,8 @@ std::string FramesFolderName(const std::string& inputFile) {
 std::string FrameName(int frame) { return FormatText("%04d", frame); }
 
 static bool IsFrameFolderName(const std::string& name) {
-  return name.size() >= 4 && name.find_first_not_of("0123456789") == std::string::npos;
+  size_t digits = name.starts_with('-') ? 1 : 0;
+  return name.size() >= 4 && name.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
 void PrepareFramesFolder(const std::string& folder) {
@@ -67,7 +68,8 @@ static std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FrameOptions(const std::string& optionText, const std::string& frameName) {
+std::string FrameOptions(const std::string& optionText, const std::string& frameName,
+                         const std::vector<std::string>& callSwitches) {
   std::string out;
   bool sceneFolderGiven = false;
   auto put = [&out](const std::string& line) { out += line + "\r\n"; };
@@ -86,6 +88,7 @@ std::string FrameOptions(const std::string& optionText, const std::string& frame
     }
   }
   if (!sceneFolderGiven) put("+L../..");
+  for (const std::string& option : callSwitches) put(option);
   return out;
 }
 
@@ -99,12 +102,17 @@ std::string ImageFolder(const std::string& optionText) {
   return "";
 }
 
-std::string StoreFrame(const std::string& folder, int frame) {
+std::string StoreFrame(const std::string& folder, int frame, const std::vector<std::string>& callSwitches) {
   // The pass's files are read and moved here, not through the text file layer.
   WriteHeldBytes();
   std::string name = FrameName(frame);
   std::string frameFolder = folder + "/" + name;
   std::error_code error;
+  // The folders of an earlier run are gone: one that is here is this run's, whose POV-Ray may be
+  // rendering in it.
+  if (fs::exists(frameFolder, error)) {
+    ReportError("Frame %d comes a second time: with /J every pass needs a frame number (_loop) of its own", frame);
+  }
   fs::create_directory(frameFolder, error);
   if (!fs::is_directory(frameFolder)) ReportError("Can not create the folder <%s>", frameFolder.c_str());
   std::string scene = frameFolder + "/" + name + ".pov";
@@ -113,7 +121,7 @@ std::string StoreFrame(const std::string& folder, int frame) {
   std::string optionText = ReadWhole(ResolveDosPath(OptionFileName));
   std::string options = frameFolder + "/" + name + ".def";
   std::ofstream out(options, std::ios::binary);
-  out << FrameOptions(optionText, name);
+  out << FrameOptions(optionText, name, callSwitches);
   out.close();
   if (!out) ReportError("Can not write to <%s>", options.c_str());
   return ImageFolder(optionText);

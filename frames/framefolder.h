@@ -2,11 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // "anim.frames" for the scene ANIM.POV: in the current folder, beside the scene's other files.
 std::string FramesFolderName(const std::string& inputFile);
 
-// "0003": the folder of frame 3 inside the folder of frames, and the stem of its files.
+// "0003": the folder of frame 3 inside the folder of frames, and the stem of its files ("-003" for -3).
 std::string FrameName(int frame);
 
 // Creates the folder of frames; the frame folders and the job list of an earlier run are removed.
@@ -15,14 +16,17 @@ void PrepareFramesFolder(const std::string& folder);
 // The lines of "$.DEF" (CR LF) as the frame's options, run in the frame's folder: the scene and the
 // image are the frame's own files, a relative library path is reached from there, and the folder
 // the pass ran in comes first among the library paths, as it is POV-Ray's current folder in the loop.
-std::string FrameOptions(const std::string& optionText, const std::string& frameName);
+// The switches the batch gives POV-Ray after "$.DEF" (an animation's "+SF3 +EF3") follow, one a line.
+std::string FrameOptions(const std::string& optionText, const std::string& frameName,
+                         const std::vector<std::string>& callSwitches);
 
 // The folder of the image that "$.DEF" names, "" for the current one.
 std::string ImageFolder(const std::string& optionText);
 
-// Moves "$.POV" into the frame's folder and writes the frame's options from "$.DEF" there. Returns
-// the folder the frame's image belongs in. A failure goes through ReportError.
-std::string StoreFrame(const std::string& folder, int frame);
+// Moves "$.POV" into the frame's folder and writes the frame's options from "$.DEF" and the switches
+// there. Returns the folder the frame's image belongs in. A failure, or a frame stored before in this
+// run, goes through ReportError.
+std::string StoreFrame(const std::string& folder, int frame, const std::vector<std::string>& callSwitches);
 
 // The frame's command, run from the folder of frames: POV-Ray named povray, in the frame's folder.
 std::string JobLine(int frame, const std::string& povray);

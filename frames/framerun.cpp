@@ -28,8 +28,11 @@
 #include "platform/filemoments.h"
 #include "platform/filenames.h"
 #include "platform/terminal.h"
+#include "render/animation.h"
+#include "render/framerecord.h"
 #include "render/renderfiles.h"
 #include "render/renderoptions.h"
+#include "render/rendervariables.h"
 
 namespace {
 
@@ -105,6 +108,24 @@ std::string PovrayProgram() {
   return found.path;
 }
 
+// What "$.BAT" hands POV-Ray after its options file: an animation's one frame, "+SF3 +EF3".
+std::vector<std::string> CallSwitches() {
+  std::vector<std::string> call = BatchLine("CALL ");
+  return call.size() > 2 ? std::vector<std::string>(call.begin() + 2, call.end()) : std::vector<std::string>{};
+}
+
+// The pass's frame under the number the loop without /J gives it: _loop as
+// the scene left it, the frame of an animation.
+struct StoredFrame {
+  int number;
+  std::string imageFolder;
+};
+
+StoredFrame StorePassFrame(const std::string& folder) {
+  int frame = loopValue;
+  return {frame, StoreFrame(folder, frame, CallSwitches())};
+}
+
 int Processors() {
   long count = sysconf(_SC_NPROCESSORS_ONLN);
   return count > 0 ? static_cast<int>(count) : 1;
@@ -133,9 +154,8 @@ bool RunFollowingPass(const char* program) {
 int WriteJobList(const std::string& folder, const char* program, bool more) {
   std::vector<int> frames;
   int passCode = Guarded([&] {
-    for (int number = 1;; ++number) {
-      StoreFrame(folder, number);
-      frames.push_back(number);
+    for (;;) {
+      frames.push_back(StorePassFrame(folder).number);
       if (!more) break;
       more = RunFollowingPass(program);
     }
@@ -168,10 +188,12 @@ void RunKalvane(int argc, char** argv) {
   CFrameSchedule run(SystemChildProcesses(), folder, povray, slots);
   printf("Kalvane: up to %d frames at once, their files in <%s>\n", slots, folder.c_str());
   fflush(stdout);
+  run.SetFrameCount(FrameCount(renderOptions.animation));
   CatchStopSignals();
   int passCode = Guarded([&] {
-    for (int number = 1; stopSignal == 0; ++number) {
-      run.Add(number, StoreFrame(folder, number));
+    while (stopSignal == 0) {
+      StoredFrame frame = StorePassFrame(folder);
+      run.Add(frame.number, frame.imageFolder);
       if (!more) break;
       run.WaitForRoom(stopSignal);
       if (stopSignal != 0) break;
@@ -179,7 +201,7 @@ void RunKalvane(int argc, char** argv) {
     }
   });
   SetExitAction(nullptr);
-  run.SetFrameCount();
+  run.SetFrameCount(run.FrameCount());
   run.WaitForAll(stopSignal);
   if (stopSignal != 0) {
     run.Stop(stopSignal, std::chrono::seconds(3));

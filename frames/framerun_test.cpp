@@ -29,6 +29,7 @@ if [ -f '$.POV' ]; then top=.; name=loop; else top=../..; name=$(basename "$1" .
 [ -f "$top/ignore" ] && trap '' INT
 echo "start $name" >> "$top/events"
 echo $$ >> "$top/pids"
+echo $PPID >> "$top/parents"
 options=$(tr -d '\r' < "$1")
 scene=$(echo "$options" | sed -n 's/^-I//p')
 out=$(echo "$options" | sed -n 's/^-O//p')
@@ -44,7 +45,8 @@ fi
 echo "end $name" >> "$top/events"
 )SH";
 
-// Five frames, data.000 to data.004; line 3 of the scene is line 1 of each processed scene.
+// Five frames, data.000 to data.004 (_loop 0 to 4, the frames' numbers); line 3 of the scene is line
+// 1 of each processed scene.
 const char* const Scene =
     "#loop \"_loop>=4\"\n"
     "#eval _ext = _loop\n"
@@ -81,6 +83,15 @@ class Frames : public ::testing::Test {
     return events;
   }
 
+  // Every file under the folder, by its path, with its content.
+  std::map<std::string, std::string> TreeContent() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+      if (entry.is_regular_file()) files[entry.path().string()] = ReadFile(entry.path().string());
+    }
+    return files;
+  }
+
   TempDir dir;
 };
 
@@ -102,7 +113,7 @@ std::vector<std::string> Starts(const std::vector<std::string>& events) {
   return starts;
 }
 
-const std::vector<std::string> AllFrames = {"0001", "0002", "0003", "0004", "0005"};
+const std::vector<std::string> AllFrames = {"0000", "0001", "0002", "0003", "0004"};
 
 }  // namespace
 
@@ -117,14 +128,14 @@ TEST_F(Frames, StartInOrderAtMostNAtOnceAndEachImageGoesWhereTheLoopPutsIt) {
     int frame = 0;
     if (line.ends_with(" started") && sscanf(line.c_str(), "Kalvane: frame %d", &frame) == 1) started.push_back(frame);
   }
-  EXPECT_EQ(started, std::vector<int>({1, 2, 3, 4, 5})) << result.output;
+  EXPECT_EQ(started, std::vector<int>({0, 1, 2, 3, 4})) << result.output;
   EXPECT_EQ(MostAtOnce(events), 2) << ReadFile(dir.File("events"));
   for (int frame = 0; frame < 5; ++frame) {
     std::string image = ReadFile(dir.File("data.00" + std::to_string(frame)));
     EXPECT_NE(image.find("sphere { 0 , " + std::to_string(frame + 1) + " }"), std::string::npos) << image;
   }
-  EXPECT_NE(result.output.find("Kalvane: frame 1 started\n"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("Kalvane: frame 5 of 5 done in "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Kalvane: frame 0 started\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("(5 of 5 done, "), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("POV-Ray's banner"), std::string::npos) << "the banner belongs in the log";
   EXPECT_NE(ReadFile(dir.File("scene.frames/0004/0004.log")).find("POV-Ray's banner"), std::string::npos);
 }
@@ -136,23 +147,24 @@ TEST_F(Frames, PassesRunAheadOfTheRendersByAtMostAsManyFramesAsRenderAtOnce) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   size_t pass = 0;
   for (int passes = 0; passes < 3; ++passes) pass = result.output.find("Kalvane: parsing file", pass + 1);
-  size_t firstDone = result.output.find("Kalvane: frame 1 done");
+  size_t firstDone = result.output.find("Kalvane: frame 0 done");
   ASSERT_NE(pass, std::string::npos) << result.output;
   EXPECT_LT(firstDone, pass) << result.output;
   size_t fifthPass = result.output.find("Kalvane: parsing file", pass + 1);
   fifthPass = result.output.find("Kalvane: parsing file", fifthPass + 1);
-  EXPECT_GT(fifthPass, result.output.find("Kalvane: frame 3 done")) << result.output;
+  EXPECT_GT(fifthPass, result.output.find("Kalvane: frame 2 done")) << result.output;
 }
 
 TEST_F(Frames, AFailedFrameIsMappedToTheSceneLineAndNamedWhileTheOthersRender) {
-  WriteFile(dir.File("fail"), "0003");
+  WriteFile(dir.File("fail"), "0002");
   ChildResult result = Kalvane({"+Iscene.pov", "/J3"});
   EXPECT_EQ(result.exitCode, 1) << result.output;
-  EXPECT_NE(result.output.find("Kalvane: frame 3 of 5 failed with exit code 1"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("Kalvane: frame 3: scene.pov:3: Parse Error: Expected 'object', undeclared"),
+  EXPECT_NE(result.output.find("Kalvane: frame 2 failed with exit code 1"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Kalvane: frame 2: scene.pov:3: Parse Error: Expected 'object', undeclared"),
             std::string::npos)
       << result.output;
-  EXPECT_TRUE(result.output.ends_with("1 of 5 frames failed: 3\n")) << result.output;
+  // The frame is named as the loop without /J names it: by _loop.
+  EXPECT_TRUE(result.output.ends_with("1 of 5 frames failed: 2\n")) << result.output;
   for (const char* image : {"data.000", "data.001", "data.003", "data.004"}) {
     EXPECT_TRUE(FileExists(dir.File(image))) << image;
   }
@@ -181,6 +193,86 @@ TEST_F(Frames, OneAtATimeGivesTheLoopsImagesInTheLoopsOrder) {
   }
 }
 
+// An animation's frames are its frame numbers: each frame's options end with the batch's switches for
+// that one frame, the count is known from the first frame on, and the pass prints no counter of its own.
+TEST_F(Frames, AnAnimationsFramesAreItsOwnNumbersEachRenderingItsFrame) {
+  WriteFile(dir.File("anim.pov"), "sphere { 0, clock }\n");
+  WriteFile(dir.File("sleep"), "0.3");
+  WriteFile(dir.File("fail"), "0004");
+  ChildResult result = Kalvane({"+Ianim.pov", "+KFI1", "+KFF10", "+SF3", "+EF5", "/J1"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_EQ(Starts(Events()), std::vector<std::string>({"0003", "0004", "0005"}));
+  for (int frame = 3; frame <= 5; ++frame) {
+    std::string name = "000" + std::to_string(frame);
+    std::string options = ReadFile(dir.File("anim.frames/" + name + "/" + name + ".def"));
+    std::string switches = "+SF" + std::to_string(frame) + "\r\n+EF" + std::to_string(frame) + "\r\n";
+    EXPECT_TRUE(options.ends_with("\r\n+SF3\r\n+EF5\r\n+L../..\r\n" + switches)) << options;
+  }
+  // With one frame at a time the first frame ends before the last pass has run.
+  EXPECT_LT(result.output.find("Kalvane: frame 3 done in "), result.output.rfind("Kalvane: parsing file"))
+      << result.output;
+  EXPECT_NE(result.output.find("(1 of 3 done, "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Kalvane: frame 4: anim.pov:1: Parse Error: "), std::string::npos) << result.output;
+  EXPECT_TRUE(result.output.ends_with("\n1 of 3 frames failed: 4\n")) << result.output;
+  EXPECT_EQ(result.output.find(" of 3\n"), std::string::npos) << "the pass's own counter: " << result.output;
+  EXPECT_EQ(result.output.find(" so far\n"), std::string::npos) << "the pass's own time line: " << result.output;
+}
+
+// The job list of an animation renders each frame once, under the animation's frame numbers.
+TEST_F(Frames, AnAnimationsJobListNamesItsFrames) {
+  WriteFile(dir.File("anim.pov"), "sphere { 0, clock }\n");
+  ChildResult list = Kalvane({"+Ianim.pov", "+KFI1", "+KFF10", "+SF3", "+EF5", "/D"});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_EQ(ReadFile(dir.File("anim.frames/jobs.txt")),
+            "cd 0003 && povray 0003.def >0003.log 2>&1\n"
+            "cd 0004 && povray 0004.def >0004.log 2>&1\n"
+            "cd 0005 && povray 0005.def >0005.log 2>&1\n");
+  EXPECT_TRUE(ReadFile(dir.File("anim.frames/0005/0005.def")).ends_with("\r\n+SF5\r\n+EF5\r\n"));
+}
+
+// A scene whose passes give two frames the same number is stopped before the second would take over the
+// first one's folder, and the frame before it still renders.
+TEST_F(Frames, AFrameNumberThatComesTwiceIsRefused) {
+  // Without /J this loop would render frame 7 for ever.
+  WriteFile(dir.File("scene.pov"), "#loop \"_loop>=9\"\n#eval _loop = 7\n#eval _ext = _loop\nbox { 0, 1 }\n");
+  ChildResult result = Kalvane({"+Iscene.pov", "/J2"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(result.output.find("Frame 7 comes a second time: with /J every pass needs a frame number (_loop) of its own"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(Starts(Events()), std::vector<std::string>({"0007"}));
+  EXPECT_TRUE(FileExists(dir.File("data.007")));
+}
+
+// One run holds the folder while its frames render: a second run, with or without /J, is refused and
+// touches nothing, the first one's frames all render, and the folder is free once it has ended.
+TEST_F(Frames, ASecondRunIsRefusedWhileFramesRender) {
+  WriteFile(dir.File("sleep.0000"), "2");
+  ChildResult first;
+  std::thread run([&] { first = Kalvane({"+Iscene.pov", "/J1"}); });
+  auto waitFor = [](const std::string& path) {
+    for (int tries = 0; tries < 1000 && !FileExists(path); ++tries) usleep(10000);
+    return FileExists(path);
+  };
+  // Frame 0 renders and frame 1 waits to start: nothing in the folder changes for a while.
+  bool ready = waitFor(dir.File("scene.frames/0001/0001.def")) && waitFor(dir.File("parents"));
+  std::map<std::string, std::string> before = TreeContent();
+  for (const char* frames : {"/J", "/L_loop>=1"}) {
+    ChildResult second = Kalvane({"+Iscene.pov", frames});
+    std::string holder = ReadFile(dir.File("parents"));
+    holder.erase(holder.find('\n'));
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_EQ(second.output, "\n\nAnother Kalvane run is using this folder (process " + holder + ")\n\n");
+  }
+  EXPECT_TRUE(TreeContent() == before) << "the refused run touched a file";
+  run.join();
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(Starts(Events()), AllFrames);
+  for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(FileExists(dir.File("data.00" + std::to_string(frame))));
+  EXPECT_EQ(Kalvane({"+Iscene.pov", "/J"}).exitCode, 0);
+}
+
 TEST_F(Frames, AFatalErrorInALaterPassWaitsForTheFramesBeforeIt) {
   WriteFile(dir.File("sleep"), "0.3");
   WriteFile(dir.File("scene.pov"), std::string(Scene) + "#if (_loop==2)\n#include \"missing.inc\"\n#endif\n");
@@ -188,7 +280,7 @@ TEST_F(Frames, AFatalErrorInALaterPassWaitsForTheFramesBeforeIt) {
   EXPECT_EQ(result.exitCode, 1) << result.output;
   std::vector<std::string> starts = Starts(Events());
   std::sort(starts.begin(), starts.end());
-  EXPECT_EQ(starts, std::vector<std::string>({"0001", "0002"}));
+  EXPECT_EQ(starts, std::vector<std::string>({"0000", "0001"}));
   EXPECT_TRUE(FileExists(dir.File("data.000")));
   EXPECT_TRUE(FileExists(dir.File("data.001")));
 }
@@ -198,7 +290,7 @@ TEST_F(Frames, TheJobListRunFromTheFolderGivesTheImagesOfFramesSideBySide) {
   ASSERT_EQ(list.exitCode, 0) << list.output;
   EXPECT_TRUE(Events().empty()) << "nothing is rendered";
   std::string jobs = ReadFile(dir.File("scene.frames/jobs.txt"));
-  EXPECT_EQ(jobs.substr(0, jobs.find('\n')), "cd 0001 && povray 0001.def >0001.log 2>&1");
+  EXPECT_EQ(jobs.substr(0, jobs.find('\n')), "cd 0000 && povray 0000.def >0000.log 2>&1");
   std::istringstream lines(jobs);
   for (std::string line; std::getline(lines, line);) {
     ProgramRun run;
@@ -208,9 +300,9 @@ TEST_F(Frames, TheJobListRunFromTheFolderGivesTheImagesOfFramesSideBySide) {
     ASSERT_EQ(RunProgram(run).exitCode, 0) << line;
   }
   std::vector<std::string> listed;
-  for (int frame = 1; frame <= 5; ++frame) {
-    listed.push_back(ReadFile(dir.File("scene.frames/000" + std::to_string(frame) + "/data.00" +
-                                       std::to_string(frame - 1))));
+  for (int frame = 0; frame < 5; ++frame) {
+    std::string number = std::to_string(frame);
+    listed.push_back(ReadFile(dir.File("scene.frames/000" + number + "/data.00" + number)));
   }
   ASSERT_EQ(Kalvane({"+Iscene.pov", "/J"}).exitCode, 0);
   for (int frame = 0; frame < 5; ++frame) {
@@ -272,7 +364,7 @@ bool GroupRunning(pid_t group) {
 TEST_P(FramesStopped, NoFurtherFrameStartsNoPovrayIsLeftAndFinishedFramesStay) {
   Signalled signalled = GetParam();
   WriteFile(dir.File("sleep"), "30");
-  WriteFile(dir.File("sleep.0001"), "0");
+  WriteFile(dir.File("sleep.0000"), "0");
   if (signalled.ignoresInterrupt) WriteFile(dir.File("ignore"), "");
   std::string output = dir.File("output");
   pid_t pid = fork();

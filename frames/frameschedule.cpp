@@ -38,7 +38,7 @@ void CFrameSchedule::Add(int number, const std::string& imageFolder) {
   Tend();
 }
 
-void CFrameSchedule::SetFrameCount() { frameCount = static_cast<int>(frames.size()); }
+void CFrameSchedule::SetFrameCount(int count) { frameCount = count; }
 
 void CFrameSchedule::Tend() {
   Collect();

@@ -16,8 +16,9 @@ class CFrameSchedule {
 
   // A frame whose files are stored; it starts as soon as there is room.
   void Add(int number, const std::string& imageFolder);
-  // The passes have all run: the console lines name the number of frames from here on.
-  void SetFrameCount();
+  // The console lines name this number of frames from here on: the animation's
+  // from the start, the frames stored once the passes have all run.
+  void SetFrameCount(int count);
   // Collects the frames that ended and starts waiting ones while there is room.
   void Tend();
   bool AllEnded() const;

@@ -24,6 +24,8 @@ int16_t LastFrame(const Animation& a) {
   return static_cast<int16_t>(std::max<int>(last, FirstFrame(a)));
 }
 
+int FrameCount(const Animation& a) { return a.framesGiven ? LastFrame(a) - FirstFrame(a) + 1 : 0; }
+
 double FrameClock(const Animation& a, int frame) {
   // A cyclic animation's last frame stops one step short of the final clock.
   int steps = LastOfAll(a) - a.initialFrame + (a.cyclic ? 1 : 0);

@@ -21,6 +21,8 @@ struct Animation {
 // The first and the last frame rendered, the subset applied as POV-Ray applies it.
 int16_t FirstFrame(const Animation& animation);
 int16_t LastFrame(const Animation& animation);
+// How many frames that is; 0 when no animation was given.
+int FrameCount(const Animation& animation);
 
 // The clock POV-Ray gives the frame (it keeps it in single precision). A
 // single frame that is not cyclic has the initial clock.

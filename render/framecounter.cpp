@@ -1,6 +1,7 @@
 // The frame counter: the lines each pass of a loop prints before POV-Ray starts.
 #include "render/framecounter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,17 +17,19 @@ static std::string Duration(long seconds) {
   return FormatText("%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
+std::string FrameTimeText(long secondsSoFar, int framesDone, int count) {
+  std::string text = Duration(secondsSoFar) + " so far";
+  if (count <= 0 || framesDone <= 0) return text;
+  long left = secondsSoFar * std::max(count - framesDone, 0) / framesDone;
+  return text + ", " + Duration(left) + " left";
+}
+
 std::string FrameCounterText(int position, int count, long secondsSoFar) {
   std::string text = FormatText("Kalvane: frame %d", position);
   if (count > 0) text += FormatText(" of %d", count);
   text += "\n";
   if (position < 2 || secondsSoFar < 0) return text;
-  text += "Kalvane: " + Duration(secondsSoFar) + " so far";
-  if (count > 0) {
-    long left = secondsSoFar * (count - position + 1) / (position - 1);
-    text += ", " + Duration(left) + " left";
-  }
-  return text + "\n";
+  return text + "Kalvane: " + FrameTimeText(secondsSoFar, position - 1, count) + "\n";
 }
 
 void PrintFrameCounter(const RenderOptions& options, int16_t loopValue) {
@@ -34,7 +37,7 @@ void PrintFrameCounter(const RenderOptions& options, int16_t loopValue) {
   int count = 0;
   if (options.animation.framesGiven) {
     position = loopValue - FirstFrame(options.animation) + 1;
-    count = LastFrame(options.animation) - FirstFrame(options.animation) + 1;
+    count = FrameCount(options.animation);
   }
   long now = static_cast<long>(CalendarSeconds());
   long secondsSoFar = -1;

@@ -11,6 +11,10 @@
 // time the frames took so far and, with a count, the time left at that rate.
 std::string FrameCounterText(int position, int count, long secondsSoFar);
 
+// "0:00:10 so far, 0:01:30 left": the time framesDone frames took and, with a
+// count, the time the others will take at that rate.
+std::string FrameTimeText(long secondsSoFar, int framesDone, int count);
+
 // Prints the counter of this pass: the frame of the animation among its
 // frames, or the pass of a loop that only its condition ends. The first frame
 // notes the time in the environment, which the later passes inherit.

@@ -93,16 +93,21 @@ void HandFrameRecordOn() {
   if (recordDescriptor >= 0) HandDescriptorOn(RecordVariable, recordDescriptor);
 }
 
-std::string FailedFramesLine() {
-  Frames frames = ReadRecord();
-  if (frames.failed.empty()) return "";
-  frames.rendered.insert(frames.failed.begin(), frames.failed.end());
-  std::string line = std::to_string(frames.failed.size()) + " of " + std::to_string(frames.rendered.size()) +
-                     " frame" + (frames.rendered.size() == 1 ? "" : "s") + " failed: ";
+std::string FailedFramesLine(const std::vector<int>& failed, int frameCount) {
+  std::string line = std::to_string(failed.size()) + " of " + std::to_string(frameCount) + " frame" +
+                     (frameCount == 1 ? "" : "s") + " failed: ";
   const char* separator = "";
-  for (int frame : frames.failed) {
+  for (int frame : failed) {
     line += separator + std::to_string(frame);
     separator = ", ";
   }
   return line;
+}
+
+std::string FailedFramesLine() {
+  Frames frames = ReadRecord();
+  if (frames.failed.empty()) return "";
+  frames.rendered.insert(frames.failed.begin(), frames.failed.end());
+  return FailedFramesLine(std::vector<int>(frames.failed.begin(), frames.failed.end()),
+                          static_cast<int>(frames.rendered.size()));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Takes over the record that an earlier pass of this run handed on, if any.
 void TakeFrameRecord();
@@ -14,3 +15,5 @@ void NoteLastFrameFailed();
 void HandFrameRecordOn();
 // "2 of 5 frames failed: 1, 3", the frames by number; empty when none failed.
 std::string FailedFramesLine();
+// The same line for the failed frames given, in their order, of frameCount frames.
+std::string FailedFramesLine(const std::vector<int>& failed, int frameCount);

@@ -44,4 +44,10 @@ TEST(FrameRecord, TheLineNamesEachFailedFrameOnceInOrder) {
   }
 }
 
+// Frames rendered side by side name theirs in the order they were stored.
+TEST(FrameRecord, TheLineOfFramesGivenKeepsTheirOrder) {
+  EXPECT_EQ(FailedFramesLine({3, 1}, 5), "2 of 5 frames failed: 3, 1");
+  EXPECT_EQ(FailedFramesLine({-2}, 1), "1 of 1 frame failed: -2");
+}
+
 }  // namespace
