@@ -110,7 +110,7 @@ std::string StoreFrame(const std::string& folder, int frame, const std::vector<s
   std::error_code error;
   // The folders of an earlier run are gone: one that is here is this run's, whose POV-Ray may be
   // rendering in it.
-  if (fs::exists(frameFolder, error)) {
+  if (fs::is_directory(frameFolder, error)) {
     ReportError("Frame %d comes a second time: with /J every pass needs a frame number (_loop) of its own", frame);
   }
   fs::create_directory(frameFolder, error);

@@ -114,13 +114,13 @@ std::vector<std::string> CallSwitches() {
   return call.size() > 2 ? std::vector<std::string>(call.begin() + 2, call.end()) : std::vector<std::string>{};
 }
 
-// The pass's frame under the number the loop without /J gives it: _loop as
-// the scene left it, the frame of an animation.
 struct StoredFrame {
   int number;
   std::string imageFolder;
 };
 
+// The pass's frame under the number the loop without /J gives it: _loop as
+// the scene left it, the frame of an animation.
 StoredFrame StorePassFrame(const std::string& folder) {
   int frame = loopValue;
   return {frame, StoreFrame(folder, frame, CallSwitches())};
