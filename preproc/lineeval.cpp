@@ -281,7 +281,7 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
 
 bool EvaluateLine(std::string& text, double* value, IncludeAction include) {
   if (text.empty()) return false;
-  if (include == nullptr) {
+  if (include == nullptr && fastPathOn) {
     if (std::optional<bool> answer = ScanLine(text, value)) return *answer;
   }
   return EvaluateLineByTokens(text, value, include);

@@ -72,7 +72,7 @@ uint32_t MaskedHash(const char* text, size_t size) {
 
 bool MaskDigits(const char* line, size_t size, MaskedLine& masked) {
   // The masked text is never longer than the line; eight zero bytes follow it for the hash.
-  if (size + 8 > PlanKeyLimit) return false;
+  if (size > PlanLineLimit) return false;
   char* out = masked.text;
   size_t used = 0;
   int runCount = 0;
@@ -108,6 +108,8 @@ bool MaskDigits(const char* line, size_t size, MaskedLine& masked) {
 }
 
 bool MatchPlan(const LinePlan& plan, const char* line, size_t size, MaskedLine& masked) {
+  // A line the plan could not remember is not its line.
+  if (size > PlanLineLimit) return false;
   size_t at = 0;
   int shift = 0;
   int runCount = 0;
@@ -178,6 +180,10 @@ LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCoun
     const bool fixedWord = item.wordAsItStands && item.runsBeforeStart == item.runsBeforeEnd;
     if (item.count == 0 || fixedWord) {
       auto size = static_cast<uint16_t>(item.end - item.start);
+      if (size_t{fixedSize} + size + 1 > LinePlan::PlanFixedLimit) {  // never: the bound holds every key
+        plan.hash = 0;
+        return nullptr;
+      }
       memcpy(plan.fixed + fixedSize, masked.text + item.start, size);
       if (fixedWord) plan.fixed[fixedSize + size++] = ' ';
       if (stepCount > 0 && plan.steps[stepCount - 1].count == 0) {
@@ -195,7 +201,8 @@ LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCoun
   return &plan;
 }
 
-void RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked) {
+bool RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked) {
+  if (!PlannedLineFits(size)) return false;
   memcpy(planned.text, line, size);
   memcpy(planned.shiftAfter, masked.shiftAfter, (masked.runCount + 1) * sizeof masked.shiftAfter[0]);
   planned.size = static_cast<uint16_t>(size);
@@ -203,6 +210,12 @@ void RememberLine(PlannedLine& planned, const char* line, size_t size, const Mas
     const unsigned wanted = size - at < 16 ? (1u << (size - at)) - 1 : 0xffffu;
     planned.digits[at / 16] = static_cast<uint16_t>(DigitMask(line + at) & wanted);
   }
+  return true;
+}
+
+void RememberDigits(PlannedLine& planned, const char* line, size_t size) {
+  if (size != planned.size || !PlannedLineFits(size)) return;  // never: DiffersOnlyInDigits compared the sizes
+  memcpy(planned.text, line, size);
 }
 
 bool DiffersOnlyInDigits(const PlannedLine& planned, const char* line, size_t size, ChangedBytes& changed) {

@@ -11,7 +11,13 @@
 // that differ only in their runs of digits cut into the same tokens and
 // groups, each a little longer or shorter: one plan serves them all. What the
 // groups then stand for is found anew for every line.
-inline constexpr size_t PlanKeyLimit = 192;  // longer masked lines get no plan
+// The bounds of a plan's buffers. A line is masked, matched and remembered
+// only when it is itself at most PlanLineLimit bytes long: its masked text
+// is never longer, but a line whose runs of digits are long masks into far
+// fewer bytes than it has, so its own size is what a remembered line is
+// checked against (PlannedLineFits), not its key's.
+inline constexpr size_t PlanKeyLimit = 192;
+inline constexpr size_t PlanLineLimit = PlanKeyLimit - 8;  // longer lines get no plan; 8 zero bytes follow a key
 inline constexpr int PlanItemLimit = 64;     // nor lines of more pieces
 inline constexpr int PlanSlots = 64;
 inline constexpr size_t MemoTextLimit = 24;   // longer groups keep no answer in the plan
@@ -22,10 +28,12 @@ inline constexpr size_t PlanRenderLimit = 3 * PlanKeyLimit;  // longer rebuilt l
 // A line with its runs of digits as one '0' each: the key of its plan, and
 // how much longer than the masked text the line is after each run.
 struct MaskedLine {
-  char text[PlanKeyLimit + 16];
+  char text[PlanKeyLimit + 16];  // PlanLineLimit bytes, 8 zero bytes, and 16 copied whole at a time
   uint16_t size = 0;
   uint16_t runCount = 0;
   uint32_t hash = 0;
+  // A run of digits is followed by a byte that is no digit, so a line of
+  // PlanLineLimit bytes has at most PlanKeyLimit / 2 of them.
   uint16_t runAt[PlanKeyLimit / 2 + 1];        // the '0' of each run in the masked text
   int16_t shiftAfter[PlanKeyLimit / 2 + 2];    // [0] is 0: before the first run
 };
@@ -78,19 +86,28 @@ struct GroupMemo {
 // each 16 bytes, and how much longer than its masked text it is after each
 // run of digits (where a plan's pieces lie in it, and in every line that
 // differs from it only in its digits).
+// Every write into it goes through RememberLine or RememberDigits, which
+// check the line's size against PlanLineLimit.
 struct PlannedLine {
-  char text[PlanKeyLimit + 16];
+  char text[PlanLineLimit + 16];  // the line, and 16 bytes compared whole behind it
   uint16_t size = 0;
-  uint16_t digits[PlanKeyLimit / 16 + 1];
-  int16_t shiftAfter[PlanKeyLimit / 2 + 2];
+  uint16_t digits[PlanLineLimit / 16 + 1];  // one mask for each 16 bytes of the line
+  int16_t shiftAfter[PlanKeyLimit / 2 + 2];  // as MaskedLine's
 };
 
-// Remembers the line, which masked was made of.
-void RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked);
+// Whether a line of size bytes can be remembered in a PlannedLine.
+inline bool PlannedLineFits(size_t size) { return size <= PlanLineLimit; }
+
+// Remembers the line, which masked was made of or matched as: false, having
+// remembered nothing, for a line longer than PlanLineLimit.
+[[nodiscard]] bool RememberLine(PlannedLine& planned, const char* line, size_t size, const MaskedLine& masked);
+// Takes the digits of a line that DiffersOnlyInDigits found the planned one
+// but for them.
+void RememberDigits(PlannedLine& planned, const char* line, size_t size);
 
 // A bit for each byte of a line that differs from the planned line's.
 struct ChangedBytes {
-  uint64_t bits[(PlanKeyLimit + 63) / 64];
+  uint64_t bits[(PlanLineLimit + 63) / 64];  // a planned line is at most PlanLineLimit bytes
 };
 
 // A stretch of a plan's key between its runs of digits.
@@ -119,7 +136,11 @@ struct LinePlan {
   uint16_t segmentCount = 0;
   char key[PlanKeyLimit + 16];  // 16 bytes to read behind it
   PlanSegment segments[PlanKeyLimit / 2 + 1];
-  char fixed[PlanKeyLimit + 16];  // the copied text, 16 bytes to read behind each copy
+  // The copied text: the key's bytes, and a blank behind each word that
+  // named no variable (one a piece at most); 16 bytes to read behind each
+  // copy. KeepPlan checks what it writes against PlanFixedLimit.
+  static constexpr size_t PlanFixedLimit = PlanLineLimit + PlanItemLimit;
+  char fixed[PlanFixedLimit + 16];
   PlanStep steps[PlanItemLimit];
   GroupMemo memos[PlanItemLimit];
   // The rebuilt text of the planned line when every group's answer is in
@@ -143,7 +164,7 @@ LinePlan* FindPlan(const MaskedLine& masked, uint64_t shape);
 // places (their runs before are found here), as the plan of every line that masks alike.
 LinePlan* KeepPlan(const MaskedLine& masked, const PlanItem* items, int itemCount, uint64_t shape);
 
-// Whether the line of size bytes masks as the plan's key (a byte that is no
+// Whether the line of size bytes, at most PlanLineLimit, masks as the plan's key (a byte that is no
 // digit behind it, 16 to read behind its start); if so, masked holds how much
 // longer the line is after each run of digits, as MaskDigits gives it.
 bool MatchPlan(const LinePlan& plan, const char* line, size_t size, MaskedLine& masked);

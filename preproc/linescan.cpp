@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -787,7 +788,10 @@ Direct ScanAndAnswer(LineScan& scan, size_t size, double* place, bool& result, c
   if (open && !closeGroup()) return giveUp(Direct::Record);
   if (plan != nullptr && pieceCount <= PlanItemLimit) {
     scan.lastPlan = KeepPlan(*plan, scan.planItems, pieceCount, theVariables.Shape());
-    if (scan.lastPlan != nullptr) RememberLine(scan.lastPlan->planned, scan.line, size, scan.masked);
+    if (scan.lastPlan != nullptr && !RememberLine(scan.lastPlan->planned, scan.line, size, scan.masked)) {
+      scan.lastPlan->hash = 0;  // never: a line that masked fits
+      scan.lastPlan = nullptr;
+    }
   }
   result = goodCount == 1;
   return Direct::Answered;
@@ -1039,6 +1043,11 @@ Direct FollowRendering(LineScan& scan, LinePlan& plan, const ChangedBytes& chang
   return Direct::Answered;
 }
 
+bool fastPathOn = [] {
+  const char* setting = getenv("KALVANE_FAST_PATH");
+  return setting == nullptr || strcmp(setting, "off") != 0;
+}();
+
 std::optional<bool> ScanLine(std::string& text, double* place) {
   const size_t size = text.size();
   if (size == 0 || size > MaxScanned || scanning) return std::nullopt;
@@ -1057,7 +1066,7 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
     if (candidate != nullptr && candidate->hash != 0 && candidate->shape == shape &&
         DiffersOnlyInDigits(candidate->planned, scan.line, size, changed)) {
       plan = candidate;
-      memcpy(plan->planned.text, scan.line, size);
+      RememberDigits(plan->planned, scan.line, size);
       break;
     }
   }
@@ -1070,7 +1079,7 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
       masked = MaskDigits(scan.line, size, scan.masked);
       plan = masked ? FindPlan(scan.masked, shape) : nullptr;
     }
-    if (plan != nullptr) RememberLine(plan->planned, scan.line, size, scan.masked);
+    if (plan != nullptr && !RememberLine(plan->planned, scan.line, size, scan.masked)) plan = nullptr;
   }
   if (plan != nullptr) {
     if (scan.lastPlan != nullptr && scan.lastPlan != plan) scan.lastPlan->next = plan;

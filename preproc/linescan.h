@@ -9,3 +9,9 @@
 // does not answer (quotes, unbalanced parentheses, a group that begins inside
 // parentheses, a long text), which the token list's way then takes.
 std::optional<bool> ScanLine(std::string& text, double* place);
+
+// Whether EvaluateLine asks ScanLine at all: true unless the environment
+// variable KALVANE_FAST_PATH is "off" at program start. Off, every line takes
+// the token list's way, against which the differential tests and the
+// differential fuzz target hold the scan.
+extern bool fastPathOn;

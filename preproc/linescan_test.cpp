@@ -359,4 +359,74 @@ TEST(LineScan, AnswersKeptWithAVariableFollowItsValue) {
                         evaluated);
 }
 
+// A plan remembers a line in buffers of a fixed size: lines that mask as
+// a plan's key but are longer than those buffers (long runs of digits mask
+// into one byte each), and lines whose copied text with the blanks behind
+// its words is longer than the line, are each served as the token list
+// serves them. Each case is a loop body, run for enough turns that the
+// plans and renderings serve.
+TEST(LineScan, LinesLongerThanAPlanHoldsGiveWhatTheTokenListGives) {
+  std::string words;  // words behind separators: each gains a blank in the copied text
+  for (int i = 0; i < 30; ++i) words += i == 0 ? "aaaaa" : ",aaaaa";
+  const std::vector<std::vector<std::string>> bodies = {
+      // A body of two lines alike but for their digits, one longer than a plan's line.
+      {"polygon { 1873, <(1e!=55571) , White*Size , (p4)>, <w, p1-8, p678 + 007>, <p29188*p2861, 498770 * 3, "
+       "p3-p3>, <(4e)*-__,((w)) +- 154.21,__-10>, <8875 , p0 * 15 , 27.331>, <p9+49.045 , r , p4 * 9>, "
+       "<x, 352167, p8> }",
+       "polygon { 5, <(1e!=100) , White*Size , (p4)>, <w, p1-8, p0 + 007>, <p2*p3, 7 * 3, p3-p3>, "
+       "<(1e)*-__,((w)) +- 2.50,__-10>, <7 , p0 * 15 , 27.358>, <p0+49.907 , r , p4 * 5>, <x, 8, p2> }"},
+      // A short line, then one that masks alike with runs of digits far longer than the line buffer.
+      {"sphere { <1*2, 1+1, 3.5> , 1 }",
+       "sphere { <" + std::string(300, '7') + "*2, " + std::string(200, '3') + "+1, 3.5> , 4 }"},
+      {words, words},
+  };
+  for (const std::vector<std::string>& body : bodies) {
+    SCOPED_TRACE(body.front().substr(0, 40));
+    std::vector<std::string> lines = {"k = 0"};
+    for (int turn = 0; turn < 8; ++turn) {
+      for (const std::string& line : body) lines.push_back(Valueless + line);
+      for (const std::string& line : body) lines.push_back(line);
+      lines.push_back("k = k + 1");
+      lines.push_back("(k>=8)");
+    }
+    int evaluated = 0;
+    ExpectSameAsTokenList(lines, evaluated);
+  }
+}
+
+// Loop bodies of random lines, each line followed by others alike but for
+// their digits, with runs of digits as long, shorter or longer, and now and
+// then as long as a source line can be; run for enough turns that the plans
+// of the lines and their renderings serve, an assignment between turns.
+TEST(LineScan, LoopBodiesOfLinesAlikeButForTheirDigitsGiveWhatTheTokenListGives) {
+  std::mt19937 random(20270102);
+  int evaluated = 0;
+  for (int sequence = 0; sequence < 60; ++sequence) {
+    std::vector<std::string> body;
+    const int shapes = 1 + static_cast<int>(random() % 3);
+    for (int s = 0; s < shapes; ++s) {
+      std::string line = RandomLine(random);
+      // A run of digits at the end, short in some lines and long in others:
+      // lines that mask alike, some longer than a plan's line.
+      const bool tail = random() % 2 == 0;
+      const int alike = 2 + static_cast<int>(random() % 3);
+      for (int a = 0; a < alike; ++a) {
+        const size_t run = random() % 2 == 0 ? 1 + random() % 3 : 150 + random() % 300;
+        body.push_back(tail ? line + " 1" + std::string(run, '7') : line);
+        line = WithOtherDigits(line, random);
+      }
+    }
+    const std::string mark = random() % 2 == 0 ? "" : Valueless;
+    std::vector<std::string> lines = {"k = 0"};
+    for (int turn = 0; turn < 6; ++turn) {
+      for (const std::string& line : body) lines.push_back(mark + line);
+      lines.push_back("k = k + 1");
+    }
+    SCOPED_TRACE(sequence);
+    ExpectSameAsTokenList(lines, evaluated);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(evaluated, 1500);
+}
+
 }  // namespace

@@ -254,3 +254,51 @@ TEST(Scenes, ProgramRuns) {
     EXPECT_EQ(ReadScenePov(dir.File("$.POV")), c.scenePov);
   }
 }
+
+// Scenes whose lines the fast path once served wrongly, run by the program
+// with the fast path and without it (KALVANE_FAST_PATH=off): the same
+// "$.POV", console and exit code. A loop body of two lines alike but for
+// their digits, one longer than a plan holds, lost digits of a literal; a
+// scene that reads its own output back as a variable file wrote past a
+// plan's buffers and crashed, where the line evaluation ends with the
+// parenthesis message.
+TEST(Scenes, ScenesGiveTheSameWithAndWithoutTheFastPath) {
+  struct Case {
+    const char* scene;
+    int exitCode;
+    const char* outputPart;
+    const char* scenePovPart;
+    int partCount;  // how often it is in "$.POV"
+  };
+  const Case cases[] = {
+      {"loopbody.pov", 0, "Parsing SCENE.POV...", "polygon { 1873 ,<( 1e != 55571 ) ,", 8},
+      {"readsownoutput.pov", 1, "SCENE.POV:2010 Missing 2 ) parenthesis in math expression",
+       "\tsphere {< 1846863.96 , 1433 , 3.5 >, 52745 }", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ChildResult results[2];
+    std::string scenePovs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      TempDir dir;
+      WriteFile(dir.File("scene.pov"), ReadFile(SourcePath(std::string("preproc/testdata/fastpath/") + c.scene)));
+      ProgramRun run;
+      run.arguments = {KalvanePath(), "+Iscene.pov"};
+      run.dir = dir.Path();
+      run.environment = {{"COMSPEC", "/bin/true"}, {"KALVANE_FAST_PATH", fast == 1 ? "" : "off"}};
+      results[fast] = RunProgram(run);
+      scenePovs[fast] = ReadFile(dir.File("$.POV"));
+    }
+    EXPECT_EQ(results[0].exitCode, c.exitCode) << results[0].output;
+    EXPECT_NE(results[0].output.find(c.outputPart), std::string::npos) << results[0].output;
+    int count = 0;
+    for (size_t at = scenePovs[0].find(c.scenePovPart); at != std::string::npos;
+         at = scenePovs[0].find(c.scenePovPart, at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, c.partCount);
+    EXPECT_EQ(results[1].exitCode, results[0].exitCode);
+    EXPECT_EQ(results[1].output, results[0].output);
+    EXPECT_EQ(scenePovs[1], scenePovs[0]);
+  }
+}
