@@ -7,8 +7,8 @@
 
 #include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
-#include "preproc/lineeval.h"
-#include "preproc/tokenizer.h"
+#include "fastpath/evaluateline.h"
+#include "tokenizer/tokenizer.h"
 #include "vars/variablelist.h"
 
 static void BM_EvaluateExpression(benchmark::State& state) {

@@ -17,8 +17,7 @@
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
 #include "fuzz/fuzzstate.h"
-#include "preproc/lineeval.h"
-#include "preproc/linescan.h"
+#include "fastpath/evaluateline.h"
 #include "vars/variablelist.h"
 
 namespace {

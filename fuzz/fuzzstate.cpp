@@ -13,7 +13,7 @@
 #include "driver/programstate.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "preproc/outputwriter.h"
+#include "reader/outputwriter.h"
 #include "textfile/textfile.h"
 
 namespace {
