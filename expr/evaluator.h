@@ -30,10 +30,6 @@ extern ExprStatus exprStatus;
 // result; returns the status, 0 when the text was an expression.
 ExprStatus EvaluateExpression(std::string& text, double& result);
 
-// Leaves the status as a successful evaluation would, for a caller that
-// answers a text from the values it found for that text before.
-inline void SetStatusOfKnownValue() { exprStatus = StatusOk; }
-
 // Rules of the tokenizer and the number reader that callers apply ahead of an
 // evaluation, to skip it for the commonest texts. They are inline because they
 // run once per group of every scene line. Each has a twin in evaluator.cpp

@@ -321,7 +321,7 @@ bool LineScan::Group(const Item& item) {
   // POV-Ray's expression before it: the token list's evaluation gives it back.
   if (povray3Mode) {
     const char c = data[first->start];
-    if (c == '*' || c == '/' || c == '^') return ByTokens(item);
+    if (ContinuesPovrayExpression(c)) return ByTokens(item);
   }
   if (count == 1) {
     std::string_view token = Text(*first);
@@ -445,7 +445,7 @@ bool LineScan::Evaluate(const Item& item, std::string_view key, uint32_t hash) {
       keepable = false;
       exprStatus = before;
     }
-    evaluated = EvaluateGroupExpression(expression, value);
+    evaluated = EvaluateExpression(expression, value) == StatusOk;
   }
   if (evaluated) {
     if (place != nullptr) *place = value;
@@ -469,7 +469,7 @@ inline int LineScan::AnswerFromText(uint16_t start, uint16_t end, uint16_t count
   if (assigns) return -1;
   const std::string_view key(data + start, end - start);
   const auto c = static_cast<unsigned char>(key.front());
-  if (povray3Mode && (c == '*' || c == '/' || c == '^')) return -1;
+  if (povray3Mode && ContinuesPovrayExpression(static_cast<char>(c))) return -1;
   const CVariableList& variables = theVariables;
   const CVariable* lone = count == 1 && firstClass == ClassWord ? variables.FindVariable(key) : nullptr;
   answerReadCount = 0;

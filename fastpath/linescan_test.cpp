@@ -42,8 +42,9 @@ const std::string Valueless = "\2";
 
 // Evaluates the lines in order in a child, from the same program state each
 // time, and prints after each line what any later part could see of it: the
-// rebuilt text, the result, the value, the status, the math error flag; at
-// the end every variable. The child of the scan marks each line that the
+// rebuilt text, the result, the value, the math error flag; at the end every
+// variable. (The evaluator's status is not among them: every evaluation sets
+// it anew before it reads it, and eval() reads only its own argument's.) The child of the scan marks each line that the
 // scan answered itself with a byte 1 in front. A fatal error ends the child with its
 // message, as it ends the program.
 ChildResult RunLines(const std::vector<std::string>& lines, bool scan) {
@@ -74,8 +75,7 @@ ChildResult RunLines(const std::vector<std::string>& lines, bool scan) {
       } else {
         result = EvaluateLineByTokens(text, place);
       }
-      printf("\n<%s> %d %s %d %d", Shown(text).c_str(), result, FormatNumber(value).c_str(), exprStatus,
-             MathErrorFlag);
+      printf("\n<%s> %d %s %d", Shown(text).c_str(), result, FormatNumber(value).c_str(), MathErrorFlag);
     }
     for (const auto& variable : theVariables) {
       printf("%s=%s ", Shown(variable->GetName()).c_str(), FormatNumber(variable->GetValue()).c_str());

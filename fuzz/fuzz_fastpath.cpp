@@ -14,7 +14,6 @@
 
 #include "diagnostics/diagnostics.h"
 #include "driver/pass.h"
-#include "expr/evaluator.h"
 #include "expr/matherror.h"
 #include "fuzz/fuzzstate.h"
 #include "fastpath/evaluateline.h"
@@ -53,7 +52,7 @@ std::string Variables() {
 }
 
 // Everything a later part can see of the lines, evaluated one after
-// another: a line that begins with byte 1 asks for no value, as scene lines do.
+// another (not the evaluator's status, which every evaluation sets anew): a line that begins with byte 1 asks for no value, as scene lines do.
 std::string EvaluateLines(const std::string& input) {
   PrepareFuzzRun();
   theVariables.AddVariable("r", 1.5);
@@ -71,7 +70,7 @@ std::string EvaluateLines(const std::string& input) {
         double value = -1.25;
         const bool result = EvaluateLine(line, valueless ? nullptr : &value);
         seen += "<" + line + "> " + std::to_string(result) + " " + FormatNumber(value) + " " +
-                std::to_string(exprStatus) + " " + std::to_string(MathErrorFlag) + "\n";
+                std::to_string(MathErrorFlag) + "\n";
         start = end + 1;
       }
     });

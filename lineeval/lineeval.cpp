@@ -1,10 +1,8 @@
-// Line evaluation: grouping into expressions, substitution of variables, assignments, the rebuilt line.
+// Line evaluation as defined: tokens grouped into expressions, variables substituted, assignments made, the line rebuilt.
 #include "lineeval/lineeval.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -48,106 +46,17 @@ class ScratchLease {
   Scratch* scratch;
 };
 
-// The first character of an empty token counts as NUL.
-char FirstCharacter(std::string_view token) { return token.empty() ? '\0' : token.front(); }
-
-// Texts of digits, points, arithmetic operators and parentheses only: their
-// evaluation reads no variable, calls no function, rewrites no comparison and
-// depends on nothing but the text, so a value found once holds for every
-// later occurrence. Scenes repeat such groups ("(1.5)*2") on line after line.
-constexpr std::array<bool, 256> PureArithmetic = [] {
-  std::array<bool, 256> table{};
-  for (const char* c = "0123456789.+-*/^!()"; *c != '\0'; ++c) table[static_cast<unsigned char>(*c)] = true;
-  return table;
-}();
-
-// The values of pure arithmetic texts evaluated without error or math error,
-// one entry per hash slot.
-struct KnownValue {
-  std::string text;
-  double value = 0.0;
-};
-std::array<KnownValue, 256> knownValues;
-
-bool Evaluate(std::string& expression, double& value) {
-  if (NumberLiteral literal = ScanNumberLiteral(expression); literal.plain) {
-    value = literal.value;
-    return true;
-  }
-  uint32_t hash = 2166136261u;
-  bool pure = true;
-  for (char ch : expression) {
-    auto c = static_cast<unsigned char>(ch);
-    pure = pure && PureArithmetic[c];
-    hash = (hash ^ c) * 16777619u;
-  }
-  // A math error is reported with the line it arose on: such a text is
-  // evaluated every time, as is every text while the flag is already set.
-  pure = pure && MathErrorFlag == 0;
-  KnownValue& known = knownValues[(hash ^ (hash >> 16)) & 255];
-  if (pure && known.text == expression) {
-    SetStatusOfKnownValue();
-    value = known.value;
-    return true;
-  }
-  if (RefusedAtFirstCharacter(expression) || EvaluateExpression(expression, value) != StatusOk) return false;
-  if (pure && MathErrorFlag == 0) {
-    known.text = expression;
-    known.value = value;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, double* place) {
-  char first = FirstCharacter(token);
-  bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_';
-  bool digit = first >= '0' && first <= '9';
-  if (!letter && !digit) return std::nullopt;
-  if (theVariables.FindVariable(token) != nullptr) return std::nullopt;
-  if (letter) {
-    if (!RefusedAtFirstCharacter(token)) return std::nullopt;
-    out.append(token);
-    out += ' ';
-    return false;
-  }
-  NumberLiteral literal = ScanNumberLiteral(token);
-  if (!literal.plain) return std::nullopt;
-  if (place != nullptr) *place = literal.value;
-  out += ' ';
-  if (literal.asItStands) {
-    out.append(token);
-  } else {
-    out += FormatNumber(literal.value);
-  }
-  out += ' ';
-  return true;
-}
-
-namespace {
-
-// POV-Ray 3 mode: a group that begins with "*", "/" or "^" continues the
-// POV-Ray expression before it ("rgb <1, 0, 0> * Intensity").
-bool ContinuesPovrayExpression(std::span<const std::string_view> group) {
-  char first = FirstCharacter(group.front());
-  return first == '*' || first == '/' || first == '^';
-}
-
 // Evaluates one group and appends its replacement to out: the assignment as it
 // stood, the value, each followed by a blank; or, when the group is no
 // expression, its tokens each followed by a blank.
 bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
-                   Scratch& scratch) {
-  if (povray3Mode && ContinuesPovrayExpression(group)) {
+                       Scratch& scratch) {
+  if (povray3Mode && ContinuesPovrayExpression(FirstCharacter(group.front()))) {
     for (std::string_view token : group) {
       out.append(token);
       out += ' ';
     }
     return false;
-  }
-  if (group.size() == 1) {
-    if (std::optional<bool> answer = EvaluateLoneToken(group.front(), out, place)) return *answer;
   }
   TokenizerState classifier;
   std::string_view current, previous1, previous2;
@@ -197,7 +106,7 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
 
   if (!expression.empty()) {
     double value = 0.0;
-    if (Evaluate(expression, value)) {
+    if (EvaluateExpression(expression, value) == StatusOk) {
       if (!assignedName.empty()) {
         if (CVariable* variable = theVariables.FindVariable(assignedName)) {
           variable->SetValue(value);
@@ -208,12 +117,7 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
       if (place != nullptr) *place = value;
       out += assignPrefix;
       out += ' ';
-      // A lone literal is its own text: the most common group of a scene.
-      if (group.size() == 1 && expression == group.front() && ScanNumberLiteral(expression).asItStands) {
-        out += expression;
-      } else {
-        out += FormatNumber(value);
-      }
+      out += FormatNumber(value);
       out += ' ';
       return true;
     }
@@ -233,16 +137,14 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
   return false;
 }
 
-// The grouping below has two twins that change with it: ParenthesesStopEvaluation
-// (groupcheck.cpp) repeats it without stopping, and ScanLine (linescan.cpp)
-// answers the lines it can in one scan; tests hold each against this path.
+// The line rebuilt from its tokens: the groups of the grouping rule each
+// replaced by its piece, separators and other tokens as they stand.
 bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, double* place, IncludeAction include,
                    Scratch& scratch) {
   text.clear();
   int goodCount = 0;
-  bool afterWord = false;
-  int16_t currentClass = 0, previousClass = 0;
   TokenizerState classifier;
+  GroupingRule grouping;
   std::vector<std::string_view>& group = scratch.group;
   group.clear();
 
@@ -253,22 +155,19 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
   };
 
   for (std::string_view token : tokens) {
-    previousClass = currentClass;
-    currentClass = classifier.Classify(FirstCharacter(token));
-    switch (currentClass) {
-      case ClassBlank:
-        if (previousClass == ClassWord) afterWord = true;
+    switch (grouping.Next(classifier.Classify(FirstCharacter(token)), !group.empty())) {
+      case GroupStep::Drop:
         break;
-      case ClassSeparator:
-      case ClassOther:
+      case GroupStep::Copy:
         flush();
-        afterWord = false;
         text.append(token);
         break;
-      default:
-        if (afterWord && currentClass == ClassWord && !group.empty()) flush();
+      case GroupStep::CloseAndJoin:
+        flush();
         group.push_back(token);
-        afterWord = false;
+        break;
+      case GroupStep::Join:
+        group.push_back(token);
         break;
     }
   }
@@ -288,26 +187,8 @@ bool EvaluateLineByTokens(std::string& text, double* value, IncludeAction includ
   return EvaluateViews(scratch.tokens, text, value, include, scratch);
 }
 
-bool EvaluateTokens(const std::vector<std::string>& tokens, std::string& text, double* value,
-                    IncludeAction include) {
-  ScratchLease lease;
-  Scratch& scratch = *lease;
-  scratch.tokens.assign(tokens.begin(), tokens.end());
-  return EvaluateViews(scratch.tokens, text, value, include, scratch);
-}
-
-bool EvaluateTokenGroup(const std::vector<std::string>& group, std::string& piece, double* value,
-                        IncludeAction include) {
-  ScratchLease lease;
-  Scratch& scratch = *lease;
-  scratch.group.assign(group.begin(), group.end());
-  piece.clear();
-  return EvaluateLineGroup(scratch.group, piece, value, include, scratch);
-}
-
 bool EvaluateGroupViews(std::span<const std::string_view> group, std::string& out, double* place) {
   ScratchLease lease;
   return EvaluateLineGroup(group, out, place, nullptr, *lease);
 }
 
-bool EvaluateGroupExpression(std::string& expression, double& value) { return Evaluate(expression, value); }

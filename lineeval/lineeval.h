@@ -1,11 +1,9 @@
-// Line evaluation: grouping into expressions, substitution of variables, assignments, the rebuilt line.
+// Line evaluation as defined: tokens grouped into expressions, variables substituted, assignments made, the line rebuilt.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // What a quoted token of an #include line is handed to: the source reader's
 // include, which reads the named file in place of the line and answers true
@@ -13,21 +11,14 @@
 // knows no files; without an action quoted tokens are text like any other.
 using IncludeAction = bool (*)(const std::string& name);
 
-bool EvaluateTokens(const std::vector<std::string>& tokens, std::string& text, double* value,
-                    IncludeAction include = nullptr);
-bool EvaluateTokenGroup(const std::vector<std::string>& group, std::string& piece, double* value,
-                        IncludeAction include = nullptr);
-
-// The two commonest groups, a lone scene keyword and a lone number literal,
-// that are no variable's name, answered as the general path would: true or
-// false when the group was handled here (its replacement appended to out),
-// nothing when it was not.
-std::optional<bool> EvaluateLoneToken(std::string_view token, std::string& out, double* place);
-// The evaluation by the token list, which EvaluateLine uses where the one
-// scan of the line (linescan.h) does not answer.
+// The definition of line evaluation, without shortcuts: text cut into
+// tokens, the tokens grouped, each group evaluated and replaced by its
+// piece. Rewrites text; true when exactly one group evaluated. When value
+// is given it receives the value of the last group that evaluated.
+// EvaluateLine (fastpath/evaluateline.h), the entry every caller uses, gives
+// what this gives.
 bool EvaluateLineByTokens(std::string& text, double* value, IncludeAction include = nullptr);
-// One group of a line without include, its replacement appended to out.
+
+// One group of a line without include, evaluated as EvaluateLineByTokens
+// evaluates it: its piece appended to out; true when it evaluated.
 bool EvaluateGroupViews(std::span<const std::string_view> group, std::string& out, double* place);
-// A group's expression, variables replaced, evaluated as a group's is; the
-// text may be rewritten.
-bool EvaluateGroupExpression(std::string& expression, double& value);

@@ -228,19 +228,20 @@ TEST_F(LineEval, RepeatedArithmeticIsEvaluatedAlike) {
   EXPECT_NE(result.output.find(":2,"), std::string::npos) << result.output;
 }
 
-TEST_F(LineEval, TokenAndGroupEntriesMatchTheLine) {
-  std::vector<std::string> tokens;
-  Tokenize("#declare Radius = 2*Pi", tokens);
-  std::string text = "left over";
-  EXPECT_TRUE(EvaluateTokens(tokens, text, nullptr));
+TEST_F(LineEval, LineAndGroupEntriesMatchTheLine) {
+  std::string text = "#declare Radius = 2*Pi";
+  EXPECT_TRUE(EvaluateLineByTokens(text, nullptr));
   EXPECT_EQ(text, "#declare Radius= 6.2831854 ");
 
-  std::string piece = "left over";
+  std::string piece;
   double value = 0;
-  EXPECT_TRUE(EvaluateTokenGroup({"z", "=", "r", "*", "4"}, piece, &value));
+  const std::string_view group[] = {"z", "=", "r", "*", "4"};
+  EXPECT_TRUE(EvaluateGroupViews(group, piece, &value));
   EXPECT_EQ(piece, "z= 6 ");
   EXPECT_EQ(value, 6);
-  EXPECT_FALSE(EvaluateTokenGroup({"box"}, piece, nullptr));
+  piece.clear();
+  const std::string_view word[] = {"box"};
+  EXPECT_FALSE(EvaluateGroupViews(word, piece, nullptr));
   EXPECT_EQ(piece, "box ");
 }
 

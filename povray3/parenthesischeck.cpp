@@ -18,18 +18,15 @@ struct Classifier {
     if (ch == '(') ++parenDepth;
     if (ch == ')' && --parenDepth < 0) failed = true;
     if (ch == '"') inQuote = !inQuote;
-    int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
-    return CharacterClasses[situation][static_cast<unsigned char>(ch)];
+    return ClassIn(static_cast<unsigned char>(ch), parenDepth, inQuote);
   }
 };
-
-char First(std::string_view token) { return token.empty() ? '\0' : token.front(); }
 
 // A group's own classifier sees the first characters of its tokens.
 bool GroupFails(const std::vector<std::string_view>& group) {
   Classifier classifier;
   for (std::string_view token : group) {
-    classifier.Classify(First(token));
+    classifier.Classify(FirstCharacter(token));
     if (classifier.failed) return true;
   }
   return false;
@@ -47,35 +44,29 @@ bool ParenthesesStopEvaluation(std::string_view line) {
   }
   if (depth != 0) return true;
 
-  // The grouping of the line evaluation (EvaluateViews in lineeval.cpp), step
-  // by step: a change to one is a change to both.
+  // The line evaluation's tokens and grouping, each group's own parentheses counted.
   std::vector<std::string_view> tokens;
   TokenizeViews(line, tokens);
   Classifier lineClassifier;
+  GroupingRule grouping;
   std::vector<std::string_view> group;
-  bool afterWord = false;
-  int16_t currentClass = 0;
   for (std::string_view token : tokens) {
-    int16_t previousClass = currentClass;
-    currentClass = lineClassifier.Classify(First(token));
+    const int16_t tokenClass = lineClassifier.Classify(FirstCharacter(token));
     if (lineClassifier.failed) return true;
-    switch (currentClass) {
-      case ClassBlank:
-        if (previousClass == ClassWord) afterWord = true;
+    switch (grouping.Next(tokenClass, !group.empty())) {
+      case GroupStep::Drop:
         break;
-      case ClassSeparator:
-      case ClassOther:
+      case GroupStep::Copy:
         if (GroupFails(group)) return true;
         group.clear();
-        afterWord = false;
         break;
-      default:
-        if (afterWord && currentClass == ClassWord && !group.empty()) {
-          if (GroupFails(group)) return true;
-          group.clear();
-        }
+      case GroupStep::CloseAndJoin:
+        if (GroupFails(group)) return true;
+        group.clear();
         group.push_back(token);
-        afterWord = false;
+        break;
+      case GroupStep::Join:
+        group.push_back(token);
         break;
     }
   }

@@ -48,3 +48,13 @@ bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool 
 
 // Back to the start of a pass: the mode off, the scans forgotten.
 void ResetPovray3Mode();
+
+// The rules of the mode inside line evaluation, which both the definition
+// (lineeval/) and the fast path (fastpath/) ask while povray3Mode is on. A new
+// rule of how a group or a line is evaluated in the mode goes here, asked by
+// the definition; the fast path gives such groups to the definition (or
+// answers them as it does).
+
+// A group that begins with '*', '/' or '^' continues the POV-Ray expression
+// before it ("rgb <1, 0, 0> * Intensity"): it is given back as it stands.
+inline bool ContinuesPovrayExpression(char first) { return first == '*' || first == '/' || first == '^'; }

@@ -14,41 +14,9 @@ static void CheckBalanced(int16_t parenDepth) {
   }
 }
 
-int16_t TokenizerState::AddChar(char ch) {
-  int16_t b = Classify(ch);
-  if (tokenClass == 0) {
-    token.clear();
-    tokenClass = b;
-  }
-  int16_t result = 0;
-  if (b != tokenClass || b == ClassParenthesis) {
-    result = tokenClass;
-    tokenClass = b;
-    completed = token;
-    token.clear();
-  }
-  token += ch;
-  return result;
-}
-
-const std::string& TokenizerState::Finish() {
-  CheckBalanced(parenDepth);
-  completed = token;
-  tokenClass = 0;
-  return completed;
-}
-
-void Tokenize(const std::string& text, std::vector<std::string>& tokens) {
-  TokenizerState state;
-  for (char ch : text) {
-    if (state.AddChar(ch) != 0) tokens.push_back(state.completed);
-  }
-  tokens.push_back(state.Finish());
-}
-
 void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens) {
-  // The rule of AddChar with the scan state in locals: the hot path of every
-  // line. The class table of the situation changes only at '(', ')' and '"'.
+  // The scan state in locals: the class table of the situation changes only
+  // at '(', ')' and '"'.
   int16_t parenDepth = 0;
   uint8_t inQuote = 0;
   const int16_t* classes = CharacterClasses[ScanOutside].data();

@@ -55,6 +55,11 @@ inline constexpr std::array<std::array<int16_t, 256>, 3> CharacterClasses = [] {
   return classes;
 }();
 
+// The class of c in the situation of a scan at parenDepth, inside quotes or not.
+inline int16_t ClassIn(unsigned char c, int16_t parenDepth, bool inQuote) {
+  return CharacterClasses[inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside][c];
+}
+
 // The characters that change the scan situation.
 inline constexpr std::array<bool, 256> ChangesSituation = [] {
   std::array<bool, 256> table{};
@@ -75,10 +80,10 @@ inline void TrackSituation(unsigned char c, int16_t& parenDepth, uint8_t& inQuot
   }
 }
 
+// The situation of a scan: its parenthesis depth and whether it is inside
+// quotes. Each scan, and each classification of the first characters of a
+// line's or a group's tokens, has its own.
 struct TokenizerState {
-  std::string token;
-  std::string completed;
-  int16_t tokenClass = 0;
   int16_t parenDepth = 0;
   uint8_t inQuote = 0;
 
@@ -86,14 +91,45 @@ struct TokenizerState {
   int16_t Classify(char ch) {
     auto c = static_cast<unsigned char>(ch);
     if (ChangesSituation[c]) TrackSituation(c, parenDepth, inQuote);
-    int situation = inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside;
-    return CharacterClasses[situation][c];
+    return ClassIn(c, parenDepth, inQuote);
   }
-  int16_t AddChar(char ch);   // 0, or the class of the token now in completed
-  const std::string& Finish();
 };
 
-void Tokenize(const std::string& text, std::vector<std::string>& tokens);
-
-// The same tokens as views into text, appended to tokens.
+// The tokens of text as views into it, appended to tokens: runs of one class,
+// every parenthesis a token of its own, the last token appended even when it
+// is empty. Unbalanced parentheses are fatal.
 void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens);
+
+// The first character of a token, NUL for an empty one (a class of its own: blank).
+inline char FirstCharacter(std::string_view token) { return token.empty() ? '\0' : token.front(); }
+
+// The grouping of a line's tokens into expression groups, on the class of
+// each token's first character: a group is a run of assignment, operator,
+// parenthesis and word tokens; it ends at a separator or an other token,
+// which is copied as it stands, and where two word tokens lie apart by
+// blanks only. Blank tokens are dropped. Line evaluation, the parenthesis
+// check of POV-Ray 3 mode and the fast path all group by this rule.
+enum class GroupStep : uint8_t {
+  Drop,          // a blank token
+  Copy,          // close the open group, if any, and copy the token
+  Join,          // the token joins the open group, or opens one
+  CloseAndJoin,  // close the open group; the token opens the next
+};
+
+struct GroupingRule {
+  int16_t previousClass = 0;  // of the token before, blank tokens included
+  bool afterWord = false;     // the token before was blank, and the one before it a word
+
+  GroupStep Next(int16_t tokenClass, bool groupOpen) {
+    const int16_t previous = previousClass;
+    previousClass = tokenClass;
+    if (tokenClass == ClassBlank) {
+      if (previous == ClassWord) afterWord = true;
+      return GroupStep::Drop;
+    }
+    const bool apart = afterWord && tokenClass == ClassWord && groupOpen;
+    afterWord = false;
+    if (tokenClass == ClassSeparator || tokenClass == ClassOther) return GroupStep::Copy;
+    return apart ? GroupStep::CloseAndJoin : GroupStep::Join;
+  }
+};

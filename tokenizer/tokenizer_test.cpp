@@ -3,13 +3,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "diagnostics/diagnostics.h"
 #include "testsupport/testsupport.h"
 
 namespace {
+
+// The character rule as it reads, one character at a time, that the scan
+// of views is held against: a character of another class than the token's,
+// and every parenthesis, completes the token before it (even an empty one);
+// the last token is appended even when empty, after the parentheses are
+// checked.
+void Tokenize(const std::string& text, std::vector<std::string>& tokens) {
+  TokenizerState state;
+  std::string token;
+  int16_t tokenClass = 0;
+  for (char ch : text) {
+    const int16_t b = state.Classify(ch);
+    if (tokenClass == 0) tokenClass = b;
+    if (b != tokenClass || b == ClassParenthesis) {
+      tokens.push_back(token);
+      token.clear();
+      tokenClass = b;
+    }
+    token += ch;
+  }
+  if (state.parenDepth != 0) {
+    ReportError("Missing %d %c parenthesis in math expression", std::abs(state.parenDepth),
+                state.parenDepth > 0 ? ')' : '(');
+  }
+  tokens.push_back(token);
+}
 
 std::string Join(const std::vector<std::string>& tokens) {
   std::string joined;
@@ -84,22 +112,6 @@ TEST(Tokenizer, ClassifiesByQuoteAndDepth) {
   EXPECT_EQ(quoted.Classify(';'), ClassOther);
   EXPECT_EQ(quoted.Classify('('), ClassWord);
   EXPECT_EQ(quoted.parenDepth, 1);  // parentheses count inside quotes too
-}
-
-TEST(Tokenizer, AddCharAndFinishReportCompletedTokens) {
-  TokenizerState state;
-  EXPECT_EQ(state.AddChar('('), ClassParenthesis);  // the empty token before it
-  EXPECT_EQ(state.completed, "");
-  EXPECT_EQ(state.AddChar('a'), ClassParenthesis);
-  EXPECT_EQ(state.completed, "(");
-  EXPECT_EQ(state.AddChar('b'), 0);
-  EXPECT_EQ(state.AddChar(')'), ClassWord);
-  EXPECT_EQ(state.completed, "ab");
-  EXPECT_EQ(state.Finish(), ")");
-  EXPECT_EQ(state.tokenClass, 0);
-  // After Finish a new token starts afresh.
-  EXPECT_EQ(state.AddChar('x'), 0);
-  EXPECT_EQ(state.Finish(), "x");
 }
 
 // The scan of views cuts every balanced text where the character rule does.
