@@ -1,7 +1,9 @@
 // The answers of expression groups, kept by the group's text and good while the variables they read keep their values.
 #pragma once
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <bit>
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "expr/evaluator.h"
 #include "vars/variablelist.h"
 
 inline constexpr int GroupAnswerReads = 4;         // variables one answer may depend on
@@ -19,16 +20,14 @@ inline constexpr size_t GroupAnswerWays = 4;       // slots a key may be kept in
 inline constexpr size_t GroupAnswerSlots = 4096;
 
 // What the evaluation of a group without effects gave: the replacement, the
-// value, the status it left, and what it read; in two cache lines, the key
-// and the piece in the first.
+// value, and what it read; in two cache lines, the key and the piece in the
+// first.
 struct alignas(64) GroupAnswer {
   uint64_t shape;  // the variable list's shape when it was found
   double value;
-  ExprStatus status;
   uint8_t keySize;
   uint8_t pieceSize;
   bool evaluated;
-  bool setsStatus;  // the evaluation left status in exprStatus
   uint8_t readCount;
   char text[GroupAnswerText];  // the group as it stands in the line, blanks included; then its piece
   struct Read {
@@ -74,11 +73,19 @@ extern GroupAnswerTable groupAnswers;
 
 // Which slot of the set keeps hash (hash 0: which is free), or -1.
 inline int GroupAnswerWay(size_t set, uint32_t hash) {
-  const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(groupAnswers.hashes + set * GroupAnswerWays));
-  const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(kept, _mm_set1_epi32(static_cast<int>(hash)))));
+  const uint32_t* kept = groupAnswers.hashes + set * GroupAnswerWays;
+#if defined(__SSE2__)
+  static_assert(GroupAnswerWays * sizeof(uint32_t) == sizeof(__m128i));
+  const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept));
+  const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(keys, _mm_set1_epi32(static_cast<int>(hash)))));
   return found != 0 ? std::countr_zero(static_cast<unsigned>(found)) : -1;
+#else
+  for (size_t way = 0; way < GroupAnswerWays; ++way) {
+    if (kept[way] == hash) return static_cast<int>(way);
+  }
+  return -1;
+#endif
 }
-static_assert(GroupAnswerWays * sizeof(uint32_t) == sizeof(__m128i));
 
 inline size_t GroupAnswerSet(uint32_t hash) { return (hash >> 1) & groupAnswers.setMask; }  // bit 0 is always set
 

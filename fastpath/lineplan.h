@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "expr/evaluator.h"
 #include "vars/variablelist.h"
 
 // Digits are word characters in every situation of the scan, so that lines
@@ -70,11 +69,9 @@ struct GroupMemo {
   uint8_t textSize = 0;  // 0: no answer kept
   bool povray3 = false;  // the answer depends on the mode
   bool evaluated = false;
-  bool setsStatus = false;
   bool valueKnown = false;  // the value was asked for when the answer was found
   uint8_t pieceSize = 0;
   uint8_t readCount = 0;
-  ExprStatus status = 0;
   double value = 0.0;
   char text[MemoTextLimit];
   char piece[MemoPieceLimit];
@@ -152,7 +149,6 @@ struct LinePlan {
   uint8_t groupCount = 0;
   int8_t renderGood = 0;      // how many groups evaluated
   uint64_t groupsReading = 0;  // a bit for each group whose answer read variables
-  uint64_t groupsLeavingStatus = 0;  // and for each that left a status
   char rendering[PlanRenderLimit];
   RenderedGroup groups[PlanItemLimit];
 };

@@ -46,18 +46,11 @@ class ScratchLease {
   Scratch* scratch;
 };
 
-// Evaluates one group and appends its replacement to out: the assignment as it
-// stood, the value, each followed by a blank; or, when the group is no
-// expression, its tokens each followed by a blank.
-bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
-                       Scratch& scratch) {
-  if (povray3Mode && ContinuesPovrayExpression(FirstCharacter(group.front()))) {
-    for (std::string_view token : group) {
-      out.append(token);
-      out += ' ';
-    }
-    return false;
-  }
+// The group's expression, in scratch.expression: its tokens, each variable
+// replaced by its value in parentheses, from the token after its assignment
+// on; scratch.assignPrefix the assignment as it stood. An include token the
+// action took leaves the group. Gives the name the group assigns, or "".
+std::string_view BuildExpression(std::span<const std::string_view> group, IncludeAction include, Scratch& scratch) {
   TokenizerState classifier;
   std::string_view current, previous1, previous2;
   int16_t class0 = 0, class1 = 0, class2 = 0;
@@ -103,24 +96,37 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
       expression.append(token);
     }
   }
+  return assignedName;
+}
 
-  if (!expression.empty()) {
-    double value = 0.0;
-    if (EvaluateExpression(expression, value) == StatusOk) {
-      if (!assignedName.empty()) {
-        if (CVariable* variable = theVariables.FindVariable(assignedName)) {
-          variable->SetValue(value);
-        } else {
-          theVariables.AddVariable(std::string(assignedName), value);
-        }
-      }
-      if (place != nullptr) *place = value;
-      out += assignPrefix;
+// Evaluates one group and appends its replacement to out: the assignment as it
+// stood, the value, each followed by a blank; or, when the group is no
+// expression, its tokens each followed by a blank.
+bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
+                       Scratch& scratch) {
+  if (povray3Mode && ContinuesPovrayExpression(FirstCharacter(group.front()))) {
+    for (std::string_view token : group) {
+      out.append(token);
       out += ' ';
-      out += FormatNumber(value);
-      out += ' ';
-      return true;
     }
+    return false;
+  }
+  const std::string_view assignedName = BuildExpression(group, include, scratch);
+  double value = 0.0;
+  if (!scratch.expression.empty() && EvaluateExpression(scratch.expression, value) == StatusOk) {
+    if (!assignedName.empty()) {
+      if (CVariable* variable = theVariables.FindVariable(assignedName)) {
+        variable->SetValue(value);
+      } else {
+        theVariables.AddVariable(std::string(assignedName), value);
+      }
+    }
+    if (place != nullptr) *place = value;
+    out += scratch.assignPrefix;
+    out += ' ';
+    out += FormatNumber(value);
+    out += ' ';
+    return true;
   }
 
   // An include that was read is not given back: the line is written only
