@@ -26,9 +26,8 @@ for target in $targets; do
   printf '%-12s ' "$target"
   grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$build/fuzz_$target.log" |
     tr '\n' ' ' | sed 's/stat:://g'
-  if ls "$build/findings/$target" | grep -E '^(crash|leak|timeout|oom)-' | tr '\n' ' '; then
-    status=1
-  fi
-  echo
+  found="$(ls "$build/findings/$target" | grep -E '^(crash|leak|timeout|oom)-' | tr '\n' ' ' || true)"
+  [ -n "$found" ] && status=1
+  echo "$found"
 done
 exit "$status"
