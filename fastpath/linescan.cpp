@@ -56,9 +56,15 @@ constexpr std::array<bool, 256> StartsRefusedWord = [] {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Copies count bytes of the line, where CopySpare bytes may always be read,
-// to where as many may be written.
+// to where as many may be written. The two copies stay apart: a copy of
+// CopySpare bytes is two moves, where one copy of either size is a string
+// move whose start costs more (the 10-variable scene took 8% longer).
 void CopyFromLine(char* to, const char* from, size_t count) {
-  memcpy(to, from, count <= CopySpare ? CopySpare : count);
+  if (count <= CopySpare) {
+    memcpy(to, from, CopySpare);
+  } else {
+    memcpy(to, from, count);
+  }
 }
 
 // A token of a group (blank tokens are dropped from groups).
@@ -152,7 +158,7 @@ struct LineState {
   }
   // A kept piece, which has 16 bytes to read from its start.
   void AppendPiece(std::string_view piece) {
-    memcpy(Room(piece.size()), piece.data(), piece.size() <= CopySpare ? CopySpare : piece.size());
+    CopyFromLine(Room(piece.size()), piece.data(), piece.size());
     used += piece.size();
   }
   // A literal of the line between blanks, its own value's text.
