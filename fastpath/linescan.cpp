@@ -421,7 +421,8 @@ Answer AnswerOperation(LineState& s, const GroupSpan& g, uint32_t hash, GroupRes
     const char op = *tokens.texts[1];
     const NumberLiteral left = operand(0);
     const NumberLiteral right = operand(2);
-    if (!left.plain || !right.plain || op == '^' || op == '!' || (op == '/' && right.value == 0.0)) return Answer::NeedsMore;
+    const bool divisionByZero = op == '/' && right.value == 0.0;
+    if (!left.plain || !right.plain || op == '^' || op == '!' || divisionByZero) return Answer::NeedsMore;
     value = op == '+' ? left.value + right.value
             : op == '-' ? left.value - right.value
             : op == '*' ? left.value * right.value
@@ -600,12 +601,15 @@ Cut CutLine(LineState& s, bool answering, bool planning, int& goodCount) {
     const GroupStep step = grouping.Next(tokenClass, open);
     if (step == GroupStep::Drop) continue;
     if (open && step != GroupStep::Join && !close()) return Cut::NeedsMore;
+    const auto from = static_cast<uint16_t>(start);
+    const auto to = static_cast<uint16_t>(i);
     if (step == GroupStep::Copy) {
-      if (answering) s.AppendFromLine(data + start, i - start);
-      if (!answering) s.items[s.itemCount++] = {{static_cast<uint16_t>(start), static_cast<uint16_t>(i), 0, 0, false, 0}, 0};
-      if (planning && s.pieceCount++ < PlanItemLimit) {
-        s.planItems[s.pieceCount - 1] = {static_cast<uint16_t>(start), static_cast<uint16_t>(i), 0, 0, false, 0, 0, false};
+      if (answering) {
+        s.AppendFromLine(data + start, i - start);
+      } else {
+        s.items[s.itemCount++] = {{from, to, 0, 0, false, 0}, 0};
       }
+      if (planning && s.pieceCount++ < PlanItemLimit) s.planItems[s.pieceCount - 1] = {from, to, 0, 0, false, 0, 0, false};
       continue;
     }
     if (!open) {
@@ -613,12 +617,12 @@ Cut CutLine(LineState& s, bool answering, bool planning, int& goodCount) {
       // them would go below zero at a later closing one.
       if (depthBefore != 0) return Cut::Declined;
       open = true;
-      group = {static_cast<uint16_t>(start), 0, 0, static_cast<uint8_t>(tokenClass), false, s.tokenCount};
+      group = {from, 0, 0, static_cast<uint8_t>(tokenClass), false, s.tokenCount};
     }
-    group.end = static_cast<uint16_t>(i);
+    group.end = to;
     ++group.count;
     group.assigns = group.assigns || tokenClass == ClassAssign;
-    if (!answering) s.tokens[s.tokenCount++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(i - start), tokenClass};
+    if (!answering) s.tokens[s.tokenCount++] = {from, static_cast<uint16_t>(to - from), tokenClass};
   }
   if (depth != 0) return Cut::Declined;
   if (open && !close()) return Cut::NeedsMore;

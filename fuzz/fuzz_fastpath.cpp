@@ -1,4 +1,4 @@
-// Fuzz target: the fast path of line evaluation against its definition, on lines and on whole scenes, any difference a finding.
+// Fuzz target: line evaluation's fast path against its definition, on lines and on scenes; a difference is a finding.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,12 +47,15 @@ std::string Console(const std::function<void()>& body) {
 
 std::string Variables() {
   std::string text;
-  for (const auto& variable : theVariables) text += variable->GetName() + "=" + FormatNumber(variable->GetValue()) + "\n";
+  for (const auto& variable : theVariables) {
+    text += variable->GetName() + "=" + FormatNumber(variable->GetValue()) + "\n";
+  }
   return text;
 }
 
-// Everything a later part can see of the lines, evaluated one after
-// another (not the evaluator's status, which every evaluation sets anew): a line that begins with byte 1 asks for no value, as scene lines do.
+// Everything a later part can see of the lines, evaluated one after another
+// (not the evaluator's status, which every evaluation sets anew): a line that
+// begins with byte 1 asks for no value, as scene lines do.
 std::string EvaluateLines(const std::string& input) {
   PrepareFuzzRun();
   theVariables.AddVariable("r", 1.5);

@@ -28,7 +28,7 @@ void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens)
     auto ch = static_cast<unsigned char>(data[i]);
     if (ChangesSituation[ch]) {
       TrackSituation(ch, parenDepth, inQuote);
-      classes = CharacterClasses[inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside].data();
+      classes = SituationClasses(parenDepth, inQuote);
     }
     int16_t b = classes[ch];
     if (tokenClass == 0) tokenClass = b;

@@ -55,9 +55,14 @@ inline constexpr std::array<std::array<int16_t, 256>, 3> CharacterClasses = [] {
   return classes;
 }();
 
-// The class of c in the situation of a scan at parenDepth, inside quotes or not.
+// The classes of the situation of a scan at parenDepth, inside quotes or not.
+inline const int16_t* SituationClasses(int16_t parenDepth, bool inQuote) {
+  return CharacterClasses[inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside].data();
+}
+
+// The class of c in that situation.
 inline int16_t ClassIn(unsigned char c, int16_t parenDepth, bool inQuote) {
-  return CharacterClasses[inQuote ? ScanInQuotes : parenDepth > 0 ? ScanInParentheses : ScanOutside][c];
+  return SituationClasses(parenDepth, inQuote)[c];
 }
 
 // The characters that change the scan situation.
