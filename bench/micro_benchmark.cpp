@@ -7,8 +7,8 @@
 
 #include "diagnostics/diagnostics.h"
 #include "expr/evaluator.h"
-#include "preproc/lineeval.h"
-#include "preproc/tokenizer.h"
+#include "fastpath/evaluateline.h"
+#include "tokenizer/tokenizer.h"
 #include "vars/variablelist.h"
 
 static void BM_EvaluateExpression(benchmark::State& state) {
@@ -21,17 +21,6 @@ static void BM_EvaluateExpression(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EvaluateExpression);
-
-static void BM_Tokenize(benchmark::State& state) {
-  const std::string line = "sphere { <17, r*2, 1+2*3>, r/2 pigment { color rgb <0.5, 0.25, 1> } }";
-  std::vector<std::string> tokens;
-  for (auto _ : state) {
-    tokens.clear();
-    Tokenize(line, tokens);
-    benchmark::DoNotOptimize(tokens.data());
-  }
-}
-BENCHMARK(BM_Tokenize);
 
 static void BM_TokenizeViews(benchmark::State& state) {
   const std::string line = "sphere { <17, r*2, 1+2*3>, r/2 pigment { color rgb <0.5, 0.25, 1> } }";

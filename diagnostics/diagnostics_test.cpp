@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/filenames.h"
-#include "preproc/outputwriter.h"
+#include "reader/outputwriter.h"
 #include "testsupport/testsupport.h"
 #include "textfile/textfile.h"
 

@@ -84,7 +84,6 @@ bool EndsOperand(const char* p, const char* end) {
 
 // Reads the token at p (up to end, where the text ends) and moves p past
 // every character taken into it; tokenStart receives its first character.
-// RefusedAtFirstCharacter in evaluator.h restates its first-character rule.
 int NextToken(const char*& p, const char* end, const char*& tokenStart) {
   while (p < end && IsBlank(*p)) ++p;
   tokenStart = p;

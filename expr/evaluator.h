@@ -30,32 +30,14 @@ extern ExprStatus exprStatus;
 // result; returns the status, 0 when the text was an expression.
 ExprStatus EvaluateExpression(std::string& text, double& result);
 
-// Leaves the status as a successful evaluation would, for a caller that
-// answers a text from the values it found for that text before.
-inline void SetStatusOfKnownValue() { exprStatus = StatusOk; }
-
-// Rules of the tokenizer and the number reader that callers apply ahead of an
-// evaluation, to skip it for the commonest texts. They are inline because they
-// run once per group of every scene line. Each has a twin in evaluator.cpp
-// (NextToken, ReadNumber): a change to one is a change to both.
+// The number reader's rule, which the fast path of line evaluation applies
+// ahead of an evaluation to skip it for the commonest texts. It is inline
+// because it runs once per group of every scene line. Its twin is ReadNumber
+// in evaluator.cpp: a change to one is a change to both.
 
 // The powers of ten that the number reader scales its digits by, each exact.
 inline constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Texts the evaluator turns down at their first character, with no effect
-// that outlives the evaluation: a capital letter, '_', ':', '\\' or '"' starts
-// no token, a lower-case name not followed by '(' is no call. Scene keywords
-// are such texts.
-inline bool RefusedAtFirstCharacter(std::string_view text) {
-  if (text.empty()) return false;
-  char first = text.front();
-  if ((first >= 'A' && first <= 'Z') || first == '_' || first == ':' || first == '\\' || first == '"') return true;
-  if (first < 'a' || first > 'z') return false;
-  size_t end = 1;
-  while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= '0' && text[end] <= '9'))) ++end;
-  return end == text.size() || text[end] != '(';
-}
 
 // What one scan of a text tells about it as a number literal (digits, a
 // point, digits; at least one digit).

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/fuzzstate.h"
-#include "preproc/lineeval.h"
+#include "fastpath/evaluateline.h"
 #include "vars/variablelist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
-#include "preproc/outputwriter.h"
+#include "reader/outputwriter.h"
 #include "textfile/textfile.h"
 
 namespace {
@@ -74,11 +74,13 @@ static int OpenDescriptors() {
   return count;
 }
 
-void RunGuarded(const std::function<void()>& body) {
+int RunGuarded(const std::function<void()>& body) {
   int before = OpenDescriptors();
+  int exitCode = -1;
   try {
     body();
-  } catch (const ProgramExit&) {
+  } catch (const ProgramExit& exit) {
+    exitCode = exit.code;
   }
   fflush(stdout);
   // The end of the program closes "$.POV", which a fatal error leaves open.
@@ -89,6 +91,7 @@ void RunGuarded(const std::function<void()>& body) {
     fprintf(stderr, "a file was left open\n");
     std::abort();
   }
+  return exitCode;
 }
 
 void WriteFuzzFile(const std::string& name, const std::string& content) {

@@ -11,7 +11,8 @@
 void PrepareFuzzRun();
 
 // Runs body; an exit of the program (a fatal error, the end of a pass) comes
-// back as a return. A file that body leaves open aborts the run.
-void RunGuarded(const std::function<void()>& body);
+// back as a return, its exit code the result (-1 when body returned). A file
+// that body leaves open aborts the run.
+int RunGuarded(const std::function<void()>& body);
 
 void WriteFuzzFile(const std::string& name, const std::string& content);

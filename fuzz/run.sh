@@ -1,11 +1,12 @@
 #!/bin/sh
-# Builds the fuzz targets with clang's libFuzzer and runs each for the given time, all at once.
+# Builds the fuzz targets with clang's libFuzzer and runs each for the given time, all at once; fails when
+# any target found something.
 # Usage: [JOBS=n] fuzz/run.sh [seconds per target, default 60] [targets...]
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets="${*:-expression lineeval options textfile errorscreen pass}"
+targets="${*:-expression lineeval fastpath options textfile errorscreen pass}"
 "$root/scripts/install-deps.sh" clang libclang-rt-dev >&2
 build="$root/build-fuzz"
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVANE_FUZZ=ON \
@@ -20,10 +21,13 @@ for target in $targets; do
    echo "fuzz_$target: FINDING, see $build/fuzz_$target.log and $build/findings/$target") &
 done
 wait
+status=0
 for target in $targets; do
   printf '%-12s ' "$target"
   grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$build/fuzz_$target.log" |
     tr '\n' ' ' | sed 's/stat:://g'
-  ls "$build/findings/$target" | grep -E '^(crash|leak|timeout|oom)-' | tr '\n' ' ' || true
-  echo
+  found="$(ls "$build/findings/$target" | grep -E '^(crash|leak|timeout|oom)-' | tr '\n' ' ' || true)"
+  [ -n "$found" ] && status=1
+  echo "$found"
 done
+exit "$status"

@@ -32,8 +32,10 @@ class alignas(64) CVariable {
   uint64_t Stamp() const { return stamp; }
   // FormatNumber of the value, formatted once for each value it takes.
   const std::string& ValueText() const;
-  // What line evaluation read in the value's text, kept with it until the
-  // value is set again.
+  // What the fast path of line evaluation (fastpath/) read in the value's
+  // text, kept with it until the value is set again. The fast path alone
+  // reads and writes it; it lives here, beside the value it follows, because
+  // the value's setter is what must drop it.
   struct TextReading {
     bool known = false;
     bool plain = false;
@@ -41,9 +43,10 @@ class alignas(64) CVariable {
     double value = 0.0;
   };
   TextReading& KeptReading() const { return reading; }
-  // An answer line evaluation derived from the value alone (the value with
-  // a literal), kept under a tag that line evaluation makes, never 0, until
-  // the value is set again: the most recent two.
+  // An answer the fast path derived from the value alone (the value with a
+  // literal), kept under a tag that the fast path makes, never 0, until the
+  // value is set again: the most recent two. Owned by the fast path as
+  // KeptReading is.
   struct Derived {
     uint64_t tag = 0;  // 0: none
     double value = 0.0;

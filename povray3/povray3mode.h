@@ -1,0 +1,60 @@
+// POV-Ray 3 mode: the lines of POV-Ray 3's own language that go to POV-Ray as they stand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// On for the rest of a pass from a #version line of 3 or more, or from the
+// start with +MV3 or more.
+extern bool povray3Mode;
+
+// The names of the directives of a line, outside double quotes, in order:
+// "while" for "#while (I < 3)".
+std::vector<std::string_view> DirectiveWords(std::string_view line);
+
+// Whether line is a #version line of 3 or more.
+bool IsPovray3Version(std::string_view line);
+
+// Whether line is one of POV-Ray's one-line directives (#debug, #local, #undef, ...).
+bool IsPovrayOneLineDirective(std::string_view line);
+
+// Whether line opens a block of POV-Ray's: #while, #for, #macro or #switch.
+bool OpensPovrayBlock(std::string_view line);
+
+// Whether line holds #if, #ifdef or #ifndef.
+bool HoldsIf(std::string_view line);
+
+// The change of block depth over line: +1 for each opener (#while, #for,
+// #macro, #switch, #if, #ifdef, #ifndef), -1 for each #end or #endif.
+int BlockDepthChange(std::string_view line);
+
+// The numbers of the lines of file whose first #if, #ifdef or #ifndef is
+// closed by #end before any #endif: POV-Ray's. One scan per file and pass.
+const std::vector<int32_t>& PovrayIfLines(const std::string& file);
+
+// Forgets the variables that the #declare, #local and #undef lines of text
+// change: POV-Ray gives them other values.
+void ForgetPovrayNames(std::string_view text);
+
+// Whether an #include line holds text of POV-Ray's besides its includes.
+bool IncludeHoldsOtherText(std::string_view line);
+
+// Comment removal that leaves "//", "/*" and "*/" between double quotes
+// alone. A "*/" with no comment open is the reader's fatal error, or when
+// quiet, false with the line kept up to it.
+bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool quiet = false);
+
+// Back to the start of a pass: the mode off, the scans forgotten.
+void ResetPovray3Mode();
+
+// The rules of the mode inside line evaluation, which both the definition
+// (lineeval/) and the fast path (fastpath/) ask while povray3Mode is on. A new
+// rule of how a group or a line is evaluated in the mode goes here, asked by
+// the definition; the fast path gives such groups to the definition (or
+// answers them as it does).
+
+// A group that begins with '*', '/' or '^' continues the POV-Ray expression
+// before it ("rgb <1, 0, 0> * Intensity"): it is given back as it stands.
+inline bool ContinuesPovrayExpression(char first) { return first == '*' || first == '/' || first == '^'; }
