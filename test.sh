@@ -2,7 +2,8 @@
 # Builds Kalvane and dosbatch and runs every test, then all of it again with the sanitizers.
 set -e
 cd "$(dirname "$0")"
-scripts/install-deps.sh povray povray-includes
+# groff-base: the install test reads the manual pages through man's formatter.
+scripts/install-deps.sh povray povray-includes groff-base
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVANE_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

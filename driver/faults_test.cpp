@@ -191,9 +191,27 @@ TEST(Faults, MissingCommandInterpreterIsAFatalErrorAfterTheFilesAreWritten) {
   WriteFile(dir.File("scene.pov"), "sphere\n");
   ChildResult result = RunKalvane(dir, {"+Iscene.pov"}, dir.File("no-such-shell"));
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.output.find("Can not shell to $.BAT: error 2\n\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("SCENE.POV:3 Can not shell to $.BAT: the command interpreter " + dir.File("no-such-shell") +
+                               " that COMSPEC names can not be run: No such file or directory\n\n"),
+            std::string::npos)
+      << result.output;
   EXPECT_NE(ReadFile(dir.File("$.BAT")).find(":STOP\r\n"), std::string::npos);
   EXPECT_NE(ReadFile(dir.File("$.DEF")).find("-I$.POV\r\n"), std::string::npos);
+
+  // Without COMSPEC, a program with no dosbatch beside it nor on PATH says where it looked.
+  std::string program = dir.File("kalvane");
+  WriteFile(program, ReadFile(KalvanePath()));
+  chmod(program.c_str(), 0755);
+  ProgramRun run;
+  run.arguments = {program, "+Iscene.pov"};
+  run.dir = dir.Path();
+  run.environment = {{"COMSPEC", ""}, {"PATH", dir.File("nowhere")}};
+  result = RunProgram(run);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("SCENE.POV:3 Can not shell to $.BAT: dosbatch, looked for beside the program (in " +
+                               dir.Path() + "/) and on PATH, can not be run: No such file or directory\n\n"),
+            std::string::npos)
+      << result.output;
 }
 
 // A stand-in POV-Ray that counts its runs in "passes", keeps each pass's variable file, and on the pass

@@ -8,12 +8,16 @@
 #include "expr/matherror.h"
 #include "platform/dosfile.h"
 #include "platform/filenames.h"
+#include "platform/folderlock.h"
 #include "platform/terminal.h"
 #include "fastpath/evaluateline.h"
 #include "reader/outputwriter.h"
 #include "reader/sourcereader.h"
 #include "reader/varfile.h"
+#include "render/animation.h"
 #include "render/errorscreen.h"
+#include "render/framecounter.h"
+#include "render/framerecord.h"
 #include "render/help.h"
 #include "render/renderfiles.h"
 #include "render/renderoptions.h"
@@ -31,15 +35,34 @@ static void ListVariables() {
   }
 }
 
-// Evaluates the loop condition: true when another pass is to follow.
+// Evaluates the loop condition: true when another pass is to follow. An
+// animation goes on to its last frame, or until the condition holds.
 static bool DecideLoop() {
-  if (loopCondition.empty() || breakLoop != 0) return false;
-  std::string condition = loopCondition;
-  double value = 0.0;
-  if (!EvaluateLine(condition, &value)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
-  bool loopContinue = value == 0.0;
+  bool frames = renderOptions.animation.framesGiven;
+  if ((loopCondition.empty() && !frames) || breakLoop != 0) return false;
+  bool loopContinue = true;
+  if (!loopCondition.empty()) {
+    std::string condition = loopCondition;
+    double value = 0.0;
+    if (!EvaluateLine(condition, &value)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
+    loopContinue = value == 0.0;
+  }
+  if (frames && loopValue >= LastFrame(renderOptions.animation)) loopContinue = false;
   if (loopContinue && outputVariableFile.empty()) outputVariableFile = LoopVariableFileName;
   return loopContinue;
+}
+
+// The last pass of a loop waits for its batch, so that it can say which
+// frames POV-Ray failed on, the last one included, and end with 1 then; a
+// batch that ended otherwise (interrupted, stopped) keeps its own code.
+[[noreturn]] static void EndLoop() {
+  int exitCode = RunBatchFileAndWait(BatchFileName);
+  std::string failed = FailedFramesLine();
+  if (!failed.empty()) {
+    printf("\n%s\n", failed.c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
+  ExitProgram(exitCode);
 }
 
 // "--help" and "--version" anywhere on the command line are answered before
@@ -52,12 +75,28 @@ static void AnswerInformationRequests(int argc, char** argv) {
   }
 }
 
+// One run per folder: a second run would overwrite the fixed files that the
+// first one's batch and POV-Ray are still reading. It is refused before it
+// touches any of them.
+static void LockFolder() {
+  int holder = -1;
+  if (TakeFolderLock(holder)) return;
+  if (holder > 0) ReportError("Another Kalvane run is using this folder (process %d)", holder);
+  ReportError("Another Kalvane run is using this folder (its process is not known)");
+}
+
 void RunPass(int argc, char** argv) {
   AnswerInformationRequests(argc, argv);
+  LockFolder();
+  TakeFrameRecord();
   TerminalEnterRaw();
   DosDelete(ErrorFileName);
   if (argc == 1) PrintHelp();
-  if (argc == 2 && std::string(argv[1]) == "*") MapErrorScreen();
+  if (argc == 2 && std::string(argv[1]) == "*") {
+    // The batch maps the screen when POV-Ray failed on the frame it was given.
+    NoteLastFrameFailed();
+    MapErrorScreen();
+  }
 
   renderOptions.ScanCommandLine(argc, argv);
   CreateRenderVariables();
@@ -66,6 +105,7 @@ void RunPass(int argc, char** argv) {
     printf("\nKalvane: parsing arguments from command line");
     for (auto& declaration : declarations) EvaluateLine(declaration, nullptr);
   }
+  SetFrameClock();
 
   printf("\nKalvane: parsing file <%s>, creating temp file <%s>\n\n", renderOptions.inputFile, ScenePovName);
   if (!sceneOutput.Open(ScenePovName, ModeCreate)) ReportError("Can not open <%s> for writing", ScenePovName);
@@ -94,5 +134,13 @@ void RunPass(int argc, char** argv) {
   WriteRenderFiles(argv[0], povrayLocation, loopContinue, "_loop", loopValue, loopCondition, outputVariableFile,
                    renderOptions);
   printf("\n\nDone !\n\n");
-  RunBatchFile(BatchFileName);
+  // An animation is a loop without a condition of its own: its frames end it.
+  bool inLoop = renderOptions.animation.framesGiven || !loopCondition.empty();
+  if (inLoop) PrintFrameCounter(renderOptions, loopValue);
+  HandFolderLockOn();
+  if (!inLoop) RunBatchFile(BatchFileName);
+  NoteFrameRendered(loopValue);
+  HandFrameRecordOn();
+  if (loopContinue) RunBatchFile(BatchFileName);
+  EndLoop();
 }

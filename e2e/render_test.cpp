@@ -30,11 +30,13 @@ std::string PovrayFolder() {
 
 // Runs kalvane with the arguments in dir, with no COMSPEC so that the hand-over finds dosbatch
 // beside kalvane, and with a PATH on which povray resolves.
-ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments) {
+// With a shell script, the script runs instead, with kalvane's path as its $0.
+ChildResult RunKalvane(const TempDir& dir, std::vector<std::string> arguments, const std::string& script = "") {
   std::string povray = PovrayFolder();
   EXPECT_FALSE(povray.empty()) << "povray is not on PATH; scripts/install-deps.sh povray installs it";
   ProgramRun run;
   run.arguments = {KalvanePath()};
+  if (!script.empty()) run.arguments = {"/bin/sh", "-c", script, KalvanePath()};
   run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
   run.dir = dir.Path();
   run.environment["COMSPEC"] = "";
@@ -116,6 +118,18 @@ TEST(Render, ExampleSceneBecomesAnImage) {
   EXPECT_GE(DistinctColours(image), 10) << "the image is blank";
 }
 
+// A shell loop that reads scene names from a pipe runs Kalvane for each: no pass reads the names.
+TEST(Render, WhileReadLoopRendersEveryScene) {
+  TempDir dir;
+  CopyExample(dir, "ring.pov");
+  ChildResult result = RunKalvane(dir, {}, "printf 'ring.pov one\\nring.pov two\\nring.pov three\\n' | "
+                                         "while read scene image; do \"$0\" \"+I$scene\" \"+O$image\" +W16 +H12; done");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  for (const char* image : {"one.tga", "two.tga", "three.tga"}) {
+    EXPECT_EQ(ReadTarga(dir.File(image)).width, 16) << image << "\n" << result.output;
+  }
+}
+
 TEST(Render, LoopRendersOneFramePerPass) {
   TempDir dir;
   CopyExample(dir, "spin.pov");
@@ -133,6 +147,28 @@ TEST(Render, LoopRendersOneFramePerPass) {
   }
   EXPECT_EQ(contents.size(), 3u) << "the frames are not all different";
   EXPECT_NE(ReadFile(dir.File("$.VAR")).find("_loop=2"), std::string::npos);
+}
+
+// POV-Ray fails on the one frame that a typo reaches: the loop renders the others, then names it and
+// ends with 1.
+TEST(Render, LoopNamesTheFrameThatFailed) {
+  TempDir dir;
+  WriteFile(dir.File("typo.pov"),
+            "#version 3.7;\n"
+            "#loop \"_loop>=4\"\n"
+            "#eval _ext = _loop\n"
+            "camera { location <0, 0, -5> look_at <0, 0, 0> }\n"
+            "light_source { <5, 5, -5> color rgb <1, 1, 1> }\n"
+            "#if (_loop == 2)\n"
+            "sphere { <0, 0, 0>, 1 pigment { colr rgb <1, 0, 0> } }\n"
+            "#else\n"
+            "sphere { <0, 0, 0>, 1 pigment { color rgb <1, 0, 0> } }\n"
+            "#endif\n");
+  ChildResult result = RunKalvane(dir, {"+Itypo.pov", "+W16", "+H12"});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_TRUE(result.output.ends_with("\n1 of 5 frames failed: 2\n")) << result.output;
+  EXPECT_EQ(FilesStartingWith(dir, "DATA."),
+            (std::vector<std::string>{"data.000.tga", "data.001.tga", "data.003.tga", "data.004.tga"}));
 }
 
 // POV-Ray reads its own colors.inc, which Kalvane hands on.
@@ -254,3 +290,92 @@ TEST(Render, PovrayErrorNamesTheFileOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// An animation in POV-Ray 3.7's way: a turning box whose colour follows the clock and the frame number.
+const char* const AnimationScene =
+    "#version 3.7;\n"
+    "global_settings { assumed_gamma 1.0 }\n"
+    "camera { location <0, 1.5, -4> look_at <0, 0, 0> }\n"
+    "light_source { <5, 5, -5> color rgb 1 }\n"
+    "box { -1, 1 rotate <0, clock*90, 0>\n"
+    "  pigment { color rgb <frame_number/10, 0.5, 1-clock> } }\n";
+
+// POV-Ray alone in dir with the arguments, writing Targa images.
+ChildResult RunPovray(const TempDir& dir, std::vector<std::string> arguments) {
+  ProgramRun run;
+  run.arguments = {PovrayFolder() + "/povray", "-D", "+FT"};
+  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+  run.dir = dir.Path();
+  run.environment["HOME"] = dir.Path();
+  run.timeoutSeconds = 120;
+  return RunProgram(run);
+}
+
+}  // namespace
+
+// Each frame Kalvane's loop renders is the frame of POV-Ray's own animation, under POV-Ray's own name.
+TEST(Render, AnimationFramesArePovraysOwn) {
+  struct Case {
+    std::vector<std::string> switches;
+    std::vector<std::string> frames;
+  };
+  const Case cases[] = {
+      {{}, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}},
+      {{"+KC"}, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}},
+      {{"+SF3", "+EF5"}, {"03", "04", "05"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"+Ianim.pov", "+KFI1", "+KFF10", "+W64", "+H48"};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+    TempDir withKalvane;
+    WriteFile(withKalvane.File("anim.pov"), AnimationScene);
+    ChildResult result = RunKalvane(withKalvane, arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    TempDir alone;
+    WriteFile(alone.File("anim.pov"), AnimationScene);
+    arguments.push_back("+Odata.tga");
+    ChildResult reference = RunPovray(alone, arguments);
+    ASSERT_EQ(reference.exitCode, 0) << reference.output;
+
+    std::vector<std::string> names;
+    for (const std::string& frame : c.frames) names.push_back("data" + frame + ".tga");
+    EXPECT_EQ(FilesStartingWith(withKalvane, "data"), names) << result.output;
+    EXPECT_EQ(FilesStartingWith(alone, "data"), names);
+    std::set<std::string> distinct;
+    for (const std::string& name : names) {
+      Image frame = ReadTarga(withKalvane.File(name));
+      EXPECT_EQ(frame.width, 64) << name;
+      EXPECT_TRUE(frame.pixels == ReadTarga(alone.File(name)).pixels) << name << " differs from POV-Ray's";
+      distinct.insert(frame.pixels);
+    }
+    EXPECT_EQ(distinct.size(), names.size()) << "frames alike";
+  }
+}
+
+// "kalvane ball.ini" renders what "povray ball.ini" renders.
+TEST(Render, IniFileRendersAsWithPovray) {
+  const std::string ini =
+      "; a small antialiased render\n"
+      "Input_File_Name=ball.pov\n"
+      "Output_File_Name=ball.tga\n"
+      "Width=64\nHeight=48\n"
+      "Antialias=On\nAntialias_Threshold=0.1\nAntialias_Depth=2\n"
+      "Output_File_Type=T\n";
+  TempDir withKalvane;
+  TempDir alone;
+  for (const TempDir* dir : {&withKalvane, &alone}) {
+    WriteFile(dir->File("ball.pov"), Povray3Scene);
+    WriteFile(dir->File("ball.ini"), ini);
+  }
+  ChildResult result = RunKalvane(withKalvane, {"ball.ini"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  ChildResult reference = RunPovray(alone, {"ball.ini"});
+  ASSERT_EQ(reference.exitCode, 0) << reference.output;
+  Image image = ReadTarga(withKalvane.File("ball.tga"));
+  EXPECT_EQ(image.width, 64);
+  EXPECT_EQ(image.height, 48);
+  EXPECT_GE(DistinctColours(image), 10) << "the image is blank";
+  EXPECT_TRUE(image.pixels == ReadTarga(alone.File("ball.tga")).pixels) << "the images differ";
+}

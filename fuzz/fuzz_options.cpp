@@ -1,4 +1,4 @@
-// Fuzz target: the option scanner on arbitrary arguments, and the argument-file reader on arbitrary bytes.
+// Fuzz target: the option scanner on arbitrary arguments, and the argument-file and INI readers on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrepareFuzzRun();
   std::string input(reinterpret_cast<const char*>(data), size);
-  // The input is both the content of the argument file "ARGS.OPT" and, split
-  // at line feeds, the command line.
+  // The input is the content of the argument file "ARGS.OPT", of the INI file
+  // "ARGS.INI" read with its section [A], and, split at line feeds, the
+  // command line.
   WriteFuzzFile("ARGS.OPT", input);
+  WriteFuzzFile("ARGS.INI", input);
   std::vector<std::string> arguments{"kalvane"};
   size_t start = 0;
   while (start < input.size()) {
@@ -21,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arguments.push_back(input.substr(start, end - start));
     start = end + 1;
   }
+  arguments.push_back("ARGS.INI[A]");
   arguments.push_back("ARGS.OPT");
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());

@@ -11,8 +11,10 @@
 
 #include "diagnostics/diagnostics.h"
 #include "driver/programstate.h"
+#include "platform/folderlock.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "platform/terminal.h"
 #include "reader/outputwriter.h"
 #include "textfile/textfile.h"
 
@@ -43,6 +45,11 @@ void PrepareFuzzRun() {
     char pattern[] = "/tmp/kalvane-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
     moved = true;
+    // What a run keeps open for its whole life, the lock of its folder and
+    // the terminal, is opened before the first input counts its files.
+    int holder = 0;
+    if (!TakeFolderLock(holder)) std::abort();
+    TerminalDescriptor();
   }
   // Files that an earlier input wrote would make this one's result depend on it.
   std::error_code ignored;

@@ -1,4 +1,4 @@
-// The keyboard: standard input read key by key, without echo, with the PC's two-code form for special keys.
+// The keyboard: the terminal, or standard input without one, read key by key in the PC's codes for special keys.
 #include "platform/keyboard.h"
 
 #include <poll.h>
@@ -22,18 +22,26 @@ constexpr int MaxSequenceLength = 16;
 
 bool endOfInput = false;
 
-// One byte of standard input, waiting at most timeoutMs (-1: for ever);
+// Where keys come from: the terminal, or standard input when there is no
+// terminal at all. Only a terminal is polled: bytes of a pipe or file are
+// read only when a key is asked for.
+int KeySource() {
+  int terminal = TerminalDescriptor();
+  return terminal >= 0 ? terminal : STDIN_FILENO;
+}
+
+// One byte of the key source, waiting at most timeoutMs (-1: for ever);
 // -1 when none came in time or the input has ended.
 int ReadByte(int timeoutMs) {
   if (endOfInput) return -1;
-  pollfd request{STDIN_FILENO, POLLIN, 0};
+  pollfd request{KeySource(), POLLIN, 0};
   for (;;) {
     int ready = poll(&request, 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return -1;
     if (ready < 0 || (request.revents & POLLNVAL) != 0) break;
     unsigned char byte = 0;
-    ssize_t count = read(STDIN_FILENO, &byte, 1);
+    ssize_t count = read(KeySource(), &byte, 1);
     if (count < 0 && errno == EINTR) continue;
     if (count == 1) return byte;
     break;
@@ -42,10 +50,10 @@ int ReadByte(int timeoutMs) {
   return -1;
 }
 
-// Whether a byte of standard input can be read at once; true too when the
+// Whether a byte of the terminal can be read at once; true too when the
 // poll fails, so that the read finds out why.
 bool ByteWaiting() {
-  pollfd request{STDIN_FILENO, POLLIN, 0};
+  pollfd request{TerminalDescriptor(), POLLIN, 0};
   int ready = 0;
   do {
     ready = poll(&request, 1, 0);
@@ -128,13 +136,13 @@ void ReadEscape(std::deque<int>& pending) {
   for (int i = 0; i < length; ++i) pending.push_back(static_cast<unsigned char>(sequence[i]));
 }
 
-// Reads standard input until a key is queued or, without waiting, none is
-// there. A job in the background reads no keys.
+// Reads the key source until a key is queued or, without waiting, none is
+// there. A job in the background reads no keys, and without a terminal
+// nothing is read unless a key is waited for.
 void Fetch(std::deque<int>& pending, bool wait) {
   if (!pending.empty() || endOfInput) return;
-  // Whether standard input is a terminal does not change while the program
-  // runs; the keyboard is polled once per scene line, so it is asked once.
-  static const bool terminal = isatty(STDIN_FILENO) != 0;
+  const bool terminal = TerminalDescriptor() >= 0;
+  if (!terminal && !wait) return;
   // Most polls find no key: a terminal already raw is first asked only
   // whether a byte waits, which leaves it alone even for a job in the
   // background, and the rest is done when one does.
@@ -152,18 +160,19 @@ void Fetch(std::deque<int>& pending, bool wait) {
   }
 }
 
-CStdinKeyboard standardInput;
-CKeyboard* current = &standardInput;
+CSystemKeyboard systemKeyboard;
+CKeyboard* current = &systemKeyboard;
 
 }  // namespace
 
-bool CStdinKeyboard::KeyWaiting() {
+bool CSystemKeyboard::KeyWaiting() {
   Fetch(pending, false);
-  exhausted = endOfInput && pending.empty();
+  // Without a terminal no key is ever waiting: the poll of each line may stop asking.
+  exhausted = (endOfInput || TerminalDescriptor() < 0) && pending.empty();
   return !pending.empty();
 }
 
-int CStdinKeyboard::ReadKey() {
+int CSystemKeyboard::ReadKey() {
   Fetch(pending, true);
   int key = 0;
   if (!pending.empty()) {
@@ -176,4 +185,4 @@ int CStdinKeyboard::ReadKey() {
 
 CKeyboard& Keyboard() { return *current; }
 
-void SetKeyboard(CKeyboard* keyboard) { current = keyboard != nullptr ? keyboard : &standardInput; }
+void SetKeyboard(CKeyboard* keyboard) { current = keyboard != nullptr ? keyboard : &systemKeyboard; }

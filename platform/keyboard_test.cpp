@@ -23,24 +23,23 @@
 
 namespace {
 
-// Prints the code of each key, then what ReadKey gives at the end, and
-// whether the keyboard then knows that no key can come.
-void PrintKeys() {
-  CKeyboard& keyboard = Keyboard();
-  while (!keyboard.Exhausted() && keyboard.KeyWaiting()) printf("%d ", keyboard.ReadKey());
-  const int first = keyboard.ReadKey();
-  printf("end %d %d %s", first, keyboard.ReadKey(), keyboard.Exhausted() ? "exhausted" : "");
-}
-
-TEST(KeyboardTest, EachByteOfAFileOrPipeIsAKey) {
+// Without a terminal no key is ever waiting, and keys are read from
+// standard input only when one is asked for: each byte is a key.
+TEST(KeyboardTest, WithoutATerminalEachByteOfStandardInputIsAKeyAskedFor) {
   const std::string bytes("a\x1b[A\0z", 6);  // no escape sequences outside a terminal
-  const char* expected = "97 27 91 65 0 122 end 0 0 exhausted";
   TempDir dir;
   WriteFile(dir.File("keys"), bytes);
+  auto readKeys = [] {
+    CKeyboard& keyboard = Keyboard();
+    printf("%d ", keyboard.KeyWaiting() ? 1 : 0);
+    for (int key = 0; key < 8; ++key) printf("%d ", keyboard.ReadKey());
+    printf("%s", keyboard.Exhausted() ? "exhausted" : "");
+  };
+  const char* expected = "0 97 27 91 65 0 122 0 0 exhausted";
   ChildResult fromFile = RunInChild([&] {
     int fd = open(dir.File("keys").c_str(), O_RDONLY);
     dup2(fd, 0);
-    PrintKeys();
+    readKeys();
   });
   EXPECT_EQ(fromFile.output, expected);
 
@@ -48,14 +47,36 @@ TEST(KeyboardTest, EachByteOfAFileOrPipeIsAKey) {
     int fds[2];
     if (pipe(fds) != 0) return;
     dup2(fds[0], 0);
-    // nothing yet, and no waiting for it; more can come
-    const bool waiting = Keyboard().KeyWaiting();
-    printf("%d%d ", waiting ? 1 : 0, Keyboard().Exhausted() ? 1 : 0);
     if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return;
     close(fds[1]);
-    PrintKeys();
+    readKeys();
   });
-  EXPECT_EQ(fromPipe.output, std::string("00 ") + expected);
+  EXPECT_EQ(fromPipe.output, expected);
+}
+
+// With standard input a pipe, keys come from the controlling terminal: the
+// poll finds them there, and the pipe's bytes are all left to read.
+TEST(KeyboardTest, WithAPipeOnStandardInputKeysComeFromTheControllingTerminal) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(write(master, "\x1bq", 2), 2);
+  ChildResult result = RunInChild([&] {
+    ioctl(slave, TIOCSCTTY, 0);
+    close(slave);
+    int fds[2];
+    if (pipe(fds) != 0 || write(fds[1], "s2.pov\n", 7) != 7) return;
+    close(fds[1]);
+    dup2(fds[0], 0);
+    while (!Keyboard().KeyWaiting()) usleep(1000);
+    printf("%d ", Keyboard().ReadKey());
+    printf("%d ", Keyboard().ReadKey());
+    char rest[16] = {};
+    printf("%s", read(0, rest, sizeof rest - 1) > 0 ? rest : "(nothing)");
+  });
+  EXPECT_EQ(result.output, "27 113 s2.pov\n");
+  close(master);
+  close(slave);
 }
 
 // Reads count ints from fd, waiting at most five seconds for each.

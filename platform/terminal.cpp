@@ -1,6 +1,7 @@
-// The terminal mode of standard input: raw while Kalvane reads keys, normal again at every exit.
+// The terminal keys are read from, and its mode: raw while Kalvane reads keys, normal again at every exit.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,17 +39,26 @@ static void InstallRestore() {
   }
 }
 
+int TerminalDescriptor() {
+  // Neither changes while the program runs: the terminal is found once.
+  static const int descriptor = [] {
+    if (isatty(STDIN_FILENO)) return STDIN_FILENO;
+    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }();
+  return descriptor;
+}
+
 bool TerminalInBackground() {
-  pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  pid_t foreground = tcgetpgrp(TerminalDescriptor());
   return foreground != -1 && foreground != getpgrp();
 }
 
 bool TerminalIsRaw() { return modeRaw != 0; }
 
 void TerminalEnterRaw() {
-  if (modeRaw || !isatty(STDIN_FILENO) || TerminalInBackground()) return;
+  if (modeRaw || TerminalDescriptor() < 0 || TerminalInBackground()) return;
   if (!modeSaved) {
-    if (tcgetattr(STDIN_FILENO, &originalMode) != 0) return;
+    if (tcgetattr(TerminalDescriptor(), &originalMode) != 0) return;
     modeSaved = true;
     InstallRestore();
   }
@@ -56,10 +66,11 @@ void TerminalEnterRaw() {
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) modeRaw = 1;
+  if (tcsetattr(TerminalDescriptor(), TCSANOW, &raw) == 0) modeRaw = 1;
 }
 
-// Only async-signal-safe calls: it also runs in the signal handler. With
+// Only async-signal-safe calls: it also runs in the signal handler (the
+// terminal was found before the mode was changed). With
 // SIGTTOU blocked the restore goes through even after the job was moved to
 // the background.
 void TerminalRestore() {
@@ -69,7 +80,7 @@ void TerminalRestore() {
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGTTOU);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
-  tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+  tcsetattr(TerminalDescriptor(), TCSANOW, &originalMode);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   modeRaw = 0;
 }

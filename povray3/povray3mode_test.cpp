@@ -164,7 +164,7 @@ TEST(Povray3Mode, RulesInTheModeAndTheSameTextOutsideIt) {
        0,
        "/*scene.pov:2*/\t#declare A= 1 ;\n/*scene.pov:3*/\t#if (A)\n/*scene.pov:4*/\t  box { A, 2 }\n"
        "/*scene.pov:5*/\t#else\n/*scene.pov:6*/\t  cone { A }\n/*scene.pov:7*/\t#end\n/*scene.pov:9*/\tplane { 1 }\n",
-       1, "scene.pov:11 End of file : #endif not found\n\n"},
+       1, "scene.pov:9 End of file : #endif not found (the #if of scene.pov:2)\n\n"},
       {"3: an #ifdef closed by #endif is Kalvane's",
        {{"scene.pov", "#ifdef (A)\n#endif\n"}},
        1, "scene.pov:2 #if: Can not evaluate <def (A)> to a number\n\n",

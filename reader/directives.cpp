@@ -165,6 +165,8 @@ DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int
       double value = EvaluateArgument(If, line.substr(found.argument));
       current.kind = FrameIf;
       current.conditionFalse = value == 0.0;
+      current.openedIn = errorContext.fileName;
+      current.openedLine = lineCounter;
       return DirectiveConsumed;
     }
     case Else:
@@ -196,6 +198,8 @@ DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int
       current.kind = FrameRepeat;
       current.repeatPosition = position;
       current.repeatLine = lineCounter;
+      current.openedIn = errorContext.fileName;
+      current.openedLine = lineCounter;
       return DirectiveConsumed;
     case Until:
       if (current.kind != FrameRepeat) ReportError("Found %s without %s", "#until", "#repeat");

@@ -13,14 +13,21 @@ void CLanguageStack::Pop() {
   saved.pop_front();
 }
 
+// The file and line of the directive left open, when known.
+[[noreturn]] static void ReportOpenAtEnd(const ControlFrame& frame, const char* closing, const char* opening) {
+  if (frame.openedIn == nullptr) ReportError("End of file : %s not found", closing);
+  ReportError("End of file : %s not found (the %s of %s:%d)", closing, opening, frame.openedIn,
+              static_cast<int>(frame.openedLine));
+}
+
 void CLanguageStack::CheckEndOfFile() {
-  if (current.kind == FrameRepeat) ReportError("End of file : %s not found", "#until");
+  if (current.kind == FrameRepeat) ReportOpenAtEnd(current, "#until", "#repeat");
 }
 
 // An #if left open at the end of the scene would have dropped the scene's
 // lines after it without a word.
 void CLanguageStack::CheckEndOfScene() {
-  if (current.kind == FrameIf || current.kind == FrameElse) ReportError("End of file : %s not found", "#endif");
+  if (current.kind == FrameIf || current.kind == FrameElse) ReportOpenAtEnd(current, "#endif", "#if");
 }
 
 void CLanguageStack::Reset() {

@@ -20,6 +20,10 @@ class ControlFrame {
   uint8_t conditionFalse = 0;
   int32_t repeatPosition = -1;
   int32_t repeatLine = -1;
+  // Where the #if or #repeat of this frame stands, for the message of a file
+  // that ends before its #endif or #until.
+  const char* openedIn = nullptr;
+  int32_t openedLine = 0;
 };
 
 class CLanguageStack {
@@ -27,8 +31,10 @@ class CLanguageStack {
   virtual ~CLanguageStack() = default;
   void Push();
   void Pop();             // "System Error, Stack language is empty !" when nothing is saved
-  void CheckEndOfFile();  // "End of file : #until not found" inside a #repeat
-  void CheckEndOfScene();  // "End of file : #endif not found" inside an #if or #else
+  // "End of file : #until not found" inside a #repeat, and "End of file :
+  // #endif not found" inside an #if or #else, each naming where it opened.
+  void CheckEndOfFile();
+  void CheckEndOfScene();
   bool Skipping() const { return current.IsSkipping() || skipDepth != 0; }
   bool Empty() const { return saved.empty(); }
   void Reset();           // back to the initial state

@@ -107,9 +107,9 @@ TEST(Scenes, FatalErrorsNameTheirFileAndLine) {
   const Case cases[] = {
       {{{"scene.pov", "box\n*/ sphere"}}, "\npart <>\nstr <*/ sphere>\ni= 1\n\nscene.pov:2 Can not found start of comment\n\n"},
       {{{"scene.pov", "box */"}}, "\npart <box >\nstr <box */>\ni= 5\n\nscene.pov:1 Can not found start of comment\n\n"},
-      {{{"scene.pov", "/* open\nstill open"}}, "scene.pov:3 Can not found end of Comment !\n\n"},
+      {{{"scene.pov", "/* open\nstill open"}}, "scene.pov:2 Can not found end of Comment !\n\n"},
       {{{"scene.pov", "#include \"part.inc\"\n"}, {"part.inc", "/* open\n*/ #return /* again\nbox\n"}},
-       "part.inc:3 Can not found end of Comment !\n\n"},
+       "part.inc:2 Can not found end of Comment !\n\n"},
       {{{"scene.pov", "box\n#include \"nothere.inc\"\n"}}, "scene.pov:2 Can not open <nothere.inc> for reading\n\n"},
       {{{"scene.pov", "#include \"a.inc\" \"b.inc\"\n"}, {"a.inc", "box"}},
        "scene.pov:1 Can not open <b.inc> for reading\n\n"},
@@ -131,14 +131,17 @@ TEST(Scenes, FatalErrorsNameTheirFileAndLine) {
       {{{"scene.pov", "#if (1)\n#break\n"}}, "scene.pov:2 There's no current loop to break\n\n"},
       {{{"scene.pov", "#include \"loop.inc\"\n"}, {"loop.inc", "box\n#break\n"}},
        "loop.inc:2 There's no current loop to break\n\n"},
-      {{{"scene.pov", "#repeat\nbox\n"}}, "scene.pov:4 End of file : #until not found\n\n"},
+      {{{"scene.pov", "#repeat\nbox\n"}}, "scene.pov:2 End of file : #until not found (the #repeat of scene.pov:1)\n\n"},
       // A false #if closed by POV-Ray's #end would drop the rest of the scene.
-      {{{"scene.pov", "#if (0)\nbox\n#end\nsphere\n"}}, "scene.pov:6 End of file : #endif not found\n\n"},
-      {{{"scene.pov", "#if (1)\n#else\nbox"}}, "scene.pov:4 End of file : #endif not found\n\n"},
+      {{{"scene.pov", "#if (0)\nbox\n#end\nsphere\n"}}, "scene.pov:4 End of file : #endif not found (the #if of scene.pov:1)\n\n"},
+      {{{"scene.pov", "#if (1)\n#else\nbox"}}, "scene.pov:3 End of file : #endif not found (the #if of scene.pov:1)\n\n"},
       {{{"scene.pov", "#if (1)\n#include \"open.inc\"\n#endif\n"}, {"open.inc", "#if (0)\n"}},
-       "scene.pov:5 End of file : #endif not found\n\n"},
+       "scene.pov:3 End of file : #endif not found (the #if of scene.pov:1)\n\n"},
+      // The #if left open by an included file that has ended is named there.
+      {{{"scene.pov", "#include \"open.inc\"\nbox\n"}, {"open.inc", "box\n#if (1)\n"}},
+       "scene.pov:2 End of file : #endif not found (the #if of open.inc:2)\n\n"},
       {{{"scene.pov", "#repeat\n#include \"part.inc\"\n"}, {"part.inc", "box"}},
-       "part.inc:2 End of file : #until not found\n\n"},
+       "part.inc:1 End of file : #until not found (the #repeat of scene.pov:1)\n\n"},
       {{{"scene.pov", "#if (1)\n#include \"ret.inc\"\n#endif\n"}, {"ret.inc", "#return"}},
        "scene.pov:3 Found #endif without #if\n\n"},
       {{{"scene.pov", "#path name\n"}}, "scene.pov:1 #path: Can not find first quote in < name>\n\n"},
@@ -217,9 +220,9 @@ TEST(Scenes, ANulEndsTheTextOfItsLine) {
             "/*scene.pov:1*/\tbox \n/*scene.pov:2*/\tr= 3 \n/*scene.pov:3*/\tsphere { 3 }/ \n/*scene.pov:5*/\ttorus \n");
 }
 
-// The program around the reader: ESC on standard input, a library directory
-// given by +L, and #abort, each with its exit code. The option scanner
-// gives the scene name in capitals.
+// The program around the reader: keys fed to getch() through a pipe
+// without a terminal, a library directory given by +L, and #abort, each with
+// its exit code. The option scanner gives the scene name in capitals.
 TEST(Scenes, ProgramRuns) {
   struct Case {
     std::vector<std::string> arguments;
@@ -229,7 +232,7 @@ TEST(Scenes, ProgramRuns) {
     std::string scenePov;
   };
   const Case cases[] = {
-      {{"+Iesc.pov"}, "\x1b", 4, "\n\n### USER ABORT ###\n\n", ""},
+      {{"+Ikeys.pov"}, "\x1b" "b", 0, "\n\nDone !\n\n", "/*KEYS.POV:2*/\tsphere { 27 , 98 }\n"},
       {{"+Iscene.pov", "+Llib"}, "", 0, "\nParsing lib.inc...", "/*lib.inc:1*/\tfrom library \n/*SCENE.POV:2*/\tabort \n"},
       {{"+Iabort.pov"}, "", 5, "\n\n### SYSTEM ABORT ###\n\n", "/*ABORT.POV:1*/\tbefore \n"},
   };
@@ -240,8 +243,8 @@ TEST(Scenes, ProgramRuns) {
     WriteFiles(dir, {{"scene.pov", "#include \"lib.inc\"\nabort\n"},
                      {"lib/lib.inc", "from library\n"},
                      {"abort.pov", "before\n#abort\nafter\n"},
-                     // The pause lets the key arrive before the line that is written.
-                     {"esc.pov", "#exec \"sleep 0.2\"\nbox\n"}});
+                     // The poll of each line leaves the keys for getch().
+                     {"keys.pov", "#eval a = 1\nsphere { getch(), getch() }\n"}});
     ProgramRun run;
     run.arguments = {KalvanePath()};
     run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -300,5 +303,23 @@ TEST(Scenes, ScenesGiveTheSameWithAndWithoutTheFastPath) {
     EXPECT_EQ(results[1].exitCode, results[0].exitCode);
     EXPECT_EQ(results[1].output, results[0].output);
     EXPECT_EQ(scenePovs[1], scenePovs[0]);
+  }
+}
+
+// ESC typed on the terminal aborts, whether standard input is that terminal
+// or a pipe (the poll then reads the controlling terminal, not the pipe).
+TEST(Scenes, EscTypedOnTheTerminalAborts) {
+  for (const char* input : {"", "scene names\n"}) {
+    SCOPED_TRACE(*input != '\0' ? "a pipe on standard input" : "the terminal on standard input");
+    TempDir dir;
+    WriteFile(dir.File("scene.pov"), "#declare n = 0\n#repeat\n#declare n = n + 1\n#until (n < 0)\n");
+    ProgramRun run;
+    run.arguments = {KalvanePath(), "+Iscene.pov"};
+    run.dir = dir.Path();
+    run.input = input;
+    run.environment = {{"COMSPEC", "/bin/true"}};
+    ChildResult result = RunProgramOnTerminal(run, "\x1b");
+    EXPECT_EQ(result.exitCode, 4) << result.output;
+    EXPECT_NE(result.output.find("### USER ABORT ###"), std::string::npos) << result.output;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -215,6 +216,14 @@ static bool WriteUngroupableLine(const std::string& line, const char* fileName, 
   return true;
 }
 
+// The name under which a file is reported, kept for the whole run: a frame
+// of the language stack opened in an included file names it after the file
+// has ended, and the error context names the scene after parsing.
+static const char* KeptFileName(const std::string& path) {
+  static std::unordered_set<std::string> names;
+  return names.insert(path).first->c_str();
+}
+
 // Ends the reading of a file. A nested call hands the error context back to
 // the including file: the rest of the #include line is reported under that
 // file, whose name, unlike this one's, is still alive.
@@ -228,17 +237,9 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
   if (path.empty()) ReportError("Can not open NULL name");
   if (includeDepth >= MaxNestedFiles) ReportError("Too many nested files: <%s>", path.c_str());
 
-  // The scene file's name must outlive this call: the error context still
-  // names it after parsing, and the driver's argument may be a temporary.
-  // An included file's name lives in its caller for as long as it is read.
-  static std::string sceneName;
   const bool nested = includeDepth++ != 0;
   const ErrorContext parentContext = errorContext;
-  const char* fileName = path.c_str();
-  if (!nested) {
-    sceneName = path;
-    fileName = sceneName.c_str();
-  }
+  const char* fileName = KeptFileName(path);
 
   CTextFile file;
   const std::string openedName = OpenSource(file, path);
@@ -252,14 +253,17 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
   int16_t commentDepth = 0;
   bool stopReading = false;
   std::string line;
+  int32_t fileLastLine = 1;  // the file's last line so far: the empty line after a final line end is none
   for (;;) {
     PollKeyboard();
     if (userAbort) {
       LeaveFile(file, parentContext);
       return;
     }
+    const int32_t lineStart = file.Position();
     file.ReadLine(line, LineBufferSize);
     int32_t linePosition = file.Position();
+    if (linePosition != lineStart || lineCounter == 1) fileLastLine = lineCounter;
 
     DirectiveResult result = DirectiveConsumed;
     const bool beforeRange = firstLine > 0 && lineCounter < firstLine;
@@ -331,9 +335,13 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
     if (file.AtEnd() || stopReading) break;
   }
 
+  // What is left open at the end is reported at the file's last line; after
+  // the scene the context names the line past it again.
+  errorContext = {fileName, fileLastLine};
   if (commentDepth != 0) ReportError("Can not found end of Comment !");
   languageStack.CheckEndOfFile();
   if (!nested) languageStack.CheckEndOfScene();
+  errorContext = {fileName, lineCounter};
   LeaveFile(file, parentContext);
   if (nested) printf("\nParsing %s...", parentContext.fileName);
 }

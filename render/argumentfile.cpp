@@ -50,9 +50,7 @@ void RenderOptions::ReadArgumentFile(const char* path) {
   for (;;) {
     unsigned char byte = reader.Next();
     if (static_cast<int8_t>(byte) <= 32) {
-      if (IsSwitchCharacter(word[0])) {
-        HandleOption(word[0], word[1], length > 2 ? word + 2 : nullptr);
-      }
+      HandleWord(word);
       std::memset(word, 0, sizeof word);
       length = 0;
       if (byte == EndOfFileByte) break;

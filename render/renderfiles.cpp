@@ -7,12 +7,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
 #include "platform/filemoments.h"
 #include "platform/filenames.h"
+#include "platform/shell.h"
 #include "platform/terminal.h"
+#include "render/animation.h"
 #include "render/pathparts.h"
 #include "render/renderoptions.h"
 #include "render/rendervariables.h"
@@ -51,7 +54,10 @@ static void WriteBatchLines(CTextFile& file, const std::string& programPath, con
                             const RenderOptions& options) {
   const char* program = programPath.c_str();
   PutLine(file, BatchFileName, "@echo off");
-  PutLine(file, BatchFileName, FormatText("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName));
+  std::string call = FormatText("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName);
+  // An animation's pass renders its one frame of POV-Ray's animation.
+  if (options.animation.framesGiven) call += " " + FrameSwitches(loopValue);
+  PutLine(file, BatchFileName, call);
   PutLine(file, BatchFileName, "if ERRORLEVEL 75 GOTO LEVEL_75");
   PutLine(file, BatchFileName, "if ERRORLEVEL 3 GOTO LEVEL_3");
   PutLine(file, BatchFileName, "if ERRORLEVEL 2 GOTO STOP");
@@ -75,7 +81,7 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   put(FormatText("%c%c", sign(o.verbose), 'V'));
   put(FormatText("%c%c", sign(o.pauseAtEnd), 'P'));
   put(FormatText("%c%c", sign(o.allowAbort), 'X'));
-  put(o.fileOutput ? FormatText("+%c%c", 'F', o.fileType) : FormatText("-%c", 'F'));
+  put(o.fileOutput ? FormatText("+%c%c%s", 'F', o.fileType, o.fileDepth.c_str()) : FormatText("-%c", 'F'));
   put(FormatText("%c%c", sign(o.continueTrace), 'C'));
   put(FormatText("-%c%d", 'Q', o.quality));
   put(o.antialias ? FormatText("+%c%1.3f", 'A', o.aaThreshold) : FormatText("-%c", 'A'));
@@ -105,6 +111,11 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   if (o.splitAll) put(FormatText("+%cSI", 'U'));
   if (o.boundQuadrics) put(FormatText("+%cBQ", 'U'));
   if (o.preview) put(FormatText("+%cPV", 'U'));
+  for (const GivenSwitch& given : o.povraySwitches) {
+    bool name = given.entry->kind == SwitchKind::FileName && !given.value.empty();
+    put(FormatText("%c%s%s", given.switchCharacter, given.entry->name,
+                   (name ? LinuxName(given.value) : given.value).c_str()));
+  }
 }
 
 // Writes what the window still holds; a failed flush is a failed write.
@@ -137,29 +148,57 @@ static std::string OwnDirectory() {
   return slash == std::string::npos ? "" : text.substr(0, slash + 1);
 }
 
-void RunBatchFile(const std::string& name) {
-  // An exec runs no exit handlers: everything buffered goes out now, and the
-  // terminal is handed over in its normal mode.
+// Starts the interpreter: COMSPEC's, else dosbatch beside the program, else
+// dosbatch along PATH; in place of this program, or as a child waited for.
+// Returns its exit code when waited for; a failure to start it is fatal and
+// names what could not be run, where it was looked for, and why.
+static int ShellTo(const std::string& name, bool wait) {
+  // Everything buffered goes out now (an exec runs no exit handlers), and
+  // the terminal is handed over in its normal mode.
   fflush(nullptr);
   WriteHeldBytes();
   TerminalRestore();
 #ifdef KALVANE_FUZZING
   // A pass run in process ends here, as the hand-over would end it.
   (void)name;
+  (void)wait;
   ExitProgram(0);
 #endif
+  int exitCode = 0;
+  auto start = [&](const std::string& path, const std::string& argument0, bool searchPath) {
+    if (wait) return RunProgramAndWait(path, {argument0, "/C", name}, searchPath, exitCode);
+    if (searchPath) {
+      execlp(path.c_str(), argument0.c_str(), "/C", name.c_str(), static_cast<char*>(nullptr));
+    } else {
+      execl(path.c_str(), argument0.c_str(), "/C", name.c_str(), static_cast<char*>(nullptr));
+    }
+    return errno;
+  };
   const char* comspec = getenv("COMSPEC");
   if (comspec != nullptr && comspec[0] != '\0') {
-    std::string interpreter = ResolveDosPath(comspec);
-    execl(interpreter.c_str(), comspec, "/C", name.c_str(), static_cast<char*>(nullptr));
-  } else {
-    std::string directory = OwnDirectory();
-    if (!directory.empty()) {
-      std::string beside = directory + "dosbatch";
-      execl(beside.c_str(), beside.c_str(), "/C", name.c_str(), static_cast<char*>(nullptr));
-    }
-    execlp("dosbatch", "dosbatch", "/C", name.c_str(), static_cast<char*>(nullptr));
+    int error = start(ResolveDosPath(comspec), comspec, false);
+    if (error == 0) return exitCode;
+    ReportError("Can not shell to %s: the command interpreter %s that COMSPEC names can not be run: %s", name.c_str(),
+                comspec, strerror(error));
   }
-  int error = errno;
-  ReportError("Can not shell to %s: error %d", name.c_str(), error);
+  std::string directory = OwnDirectory();
+  int besideError = ENOENT;
+  if (!directory.empty()) {
+    std::string beside = directory + "dosbatch";
+    besideError = start(beside, beside, false);
+    if (besideError == 0) return exitCode;
+  }
+  int error = start("dosbatch", "dosbatch", true);
+  if (error == 0) return exitCode;
+  // A dosbatch beside the program that is there but cannot run says more than the search of PATH.
+  if (besideError != ENOENT) error = besideError;
+  ReportError("Can not shell to %s: dosbatch, looked for beside the program (in %s) and on PATH, can not be run: %s",
+              name.c_str(), directory.empty() ? "an unknown folder" : directory.c_str(), strerror(error));
 }
+
+void RunBatchFile(const std::string& name) {
+  ShellTo(name, false);
+  __builtin_unreachable();  // without waiting, ShellTo comes back only through ReportError
+}
+
+int RunBatchFileAndWait(const std::string& name) { return ShellTo(name, true); }

@@ -12,3 +12,6 @@ void WriteRenderFiles(const std::string& programPath, const std::string& locatio
 
 // Replaces the program by the command interpreter running the batch; returns only through ReportError.
 [[noreturn]] void RunBatchFile(const std::string& name);
+// Runs the command interpreter on the batch as a child and returns its exit
+// code once it has ended; a failure to start it goes through ReportError.
+int RunBatchFileAndWait(const std::string& name);

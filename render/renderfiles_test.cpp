@@ -379,7 +379,8 @@ TEST(HandOver, AnInterpreterThatCannotStartIsFatal) {
       },
       dir.Path());
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "\n\nCan not shell to $.BAT: error 2\n\n");
+  EXPECT_EQ(result.output, "\n\nCan not shell to $.BAT: the command interpreter " + dir.File("missing") +
+                               " that COMSPEC names can not be run: No such file or directory\n\n");
 }
 
 // Without COMSPEC the batch runs in dosbatch, found beside the running program even when PATH

@@ -37,6 +37,7 @@ void RenderOptions::SetDefaults() {
   allowAbort = 0;
   fileOutput = 1;
   fileType = 'T';
+  fileDepth.clear();
   continueTrace = 0;
   quality = 9;
   antialias = 0;
@@ -65,6 +66,8 @@ void RenderOptions::SetDefaults() {
   splitAll = 0;
   boundQuadrics = 0;
   preview = 0;
+  animation = Animation{};
+  povraySwitches.clear();
 }
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -72,7 +75,7 @@ static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads an integer from the start of text: blanks, one sign, digits. It wraps
 // around at 16 bits as the setting does; no digits give 0.
-static int16_t ReadInteger(const char* text) {
+int16_t ReadOptionInteger(const char* text) {
   while (IsBlank(*text)) ++text;
   bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
@@ -84,7 +87,7 @@ static int16_t ReadInteger(const char* text) {
 
 // Reads a real number from the start of text: blanks, one sign, digits with
 // an optional decimal point and exponent. No digits give 0.
-static double ReadReal(const char* text) {
+double ReadOptionReal(const char* text) {
   while (IsBlank(*text)) ++text;
   const char* start = text;
   if (*text == '-' || *text == '+') ++text;
@@ -148,11 +151,11 @@ static void HandleOwnOption(char letter, const char* value, char rawOptionChar) 
 static void SetRange(const char* value, int16_t& column, int16_t& row) {
   if (value == nullptr) return;
   if (value[0] == 'C') {
-    column = ReadInteger(value + 1);
+    column = ReadOptionInteger(value + 1);
   } else if (value[0] == 'R') {
-    row = ReadInteger(value + 1);
+    row = ReadOptionInteger(value + 1);
   } else if (IsDigit(value[0])) {
-    row = ReadInteger(value);
+    row = ReadOptionInteger(value);
   }
 }
 
@@ -176,10 +179,10 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
   switch (letter) {
     case 'A':
       antialias = on;
-      if (on) aaThreshold = value != nullptr ? ReadReal(value) : 0.3;
+      if (on) aaThreshold = value != nullptr ? ReadOptionReal(value) : 0.3;
       break;
     case 'B':
-      bufferSize = value != nullptr ? ReadInteger(value) : 4;
+      bufferSize = value != nullptr ? ReadOptionInteger(value) : 4;
       break;
     case 'C':
       continueTrace = on;
@@ -203,6 +206,7 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
       fileOutput = on;
       if (!on) break;
       fileType = value != nullptr ? value[0] : 'T';
+      fileDepth.clear();
       // Another type letter is stored and passed on as it is; the name stays.
       if (std::strstr(outputFile, "DATA") != nullptr) {
         if (fileType == 'T') std::strcpy(outputFile, "DATA.TGA");
@@ -211,7 +215,7 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
       }
       break;
     case 'H':
-      height = value != nullptr ? ReadInteger(value) : 100;
+      height = value != nullptr ? ReadOptionInteger(value) : 100;
       startRow = 1;
       endRow = height;
       break;
@@ -220,10 +224,10 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
       break;
     case 'J':
       jitter = on;
-      if (on) jitterScale = value != nullptr ? ReadReal(value) : 1.0;
+      if (on) jitterScale = value != nullptr ? ReadOptionReal(value) : 1.0;
       break;
     case 'K':
-      clockValue = value != nullptr ? ReadReal(value) : 0.0;
+      clockValue = value != nullptr ? ReadOptionReal(value) : 0.0;
       break;
     case 'L':
       if (value != nullptr && libraryPathCount < MaxLibraryPaths) {
@@ -235,12 +239,12 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
       if (value == nullptr) break;
       if (value[0] == 'B') {
         boundingSlabs = on;
-        if (on) boundingThreshold = value[1] != '\0' ? ReadInteger(value + 1) : 25;
+        if (on) boundingThreshold = value[1] != '\0' ? ReadOptionInteger(value + 1) : 25;
       } else if (value[0] == 'S') {
-        maxSymbols = value[1] != '\0' ? ReadInteger(value + 1) : 1000;
+        maxSymbols = value[1] != '\0' ? ReadOptionInteger(value + 1) : 1000;
         if (maxSymbols < 1000) maxSymbols = 1000;
       } else if (value[0] == 'V') {
-        languageVersion = value[1] != '\0' ? ReadReal(value + 1) : 2.0;
+        languageVersion = value[1] != '\0' ? ReadOptionReal(value + 1) : 2.0;
       }
       break;
     case 'O':
@@ -250,10 +254,10 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
       pauseAtEnd = on;
       break;
     case 'Q':
-      quality = value != nullptr ? ReadInteger(value) : 9;
+      quality = value != nullptr ? ReadOptionInteger(value) : 9;
       break;
     case 'R':
-      aaDepth = value != nullptr ? ReadInteger(value) : 3;
+      aaDepth = value != nullptr ? ReadOptionInteger(value) : 3;
       break;
     case 'S':
       SetRange(value, startColumn, startRow);
@@ -271,7 +275,7 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
       verbose = on;
       break;
     case 'W':
-      width = value != nullptr ? ReadInteger(value) : 100;
+      width = value != nullptr ? ReadOptionInteger(value) : 100;
       startColumn = 1;
       endColumn = width;
       break;
@@ -283,14 +287,106 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
   }
 }
 
-void RenderOptions::ScanOptions() {
-  while (NextOption() != OptionEnd) HandleOption(switchChar, optionChar, optionValue);
+// The animation switches: POV-Ray's defaults when no value is given; the sign
+// matters only to +KC.
+static void SetAnimation(Animation& a, const char* name, bool on, const char* value) {
+  std::string switchName = name;
+  if (switchName == "KFI" || switchName == "KFF") {
+    a.framesGiven = true;
+    (switchName == "KFI" ? a.initialFrame : a.finalFrame) = value != nullptr ? ReadOptionInteger(value) : 1;
+  } else if (switchName == "KI") {
+    a.initialClock = value != nullptr ? ReadOptionReal(value) : 0.0;
+  } else if (switchName == "KF") {
+    a.finalClock = value != nullptr ? ReadOptionReal(value) : 1.0;
+  } else if (switchName == "KC") {
+    a.cyclic = on;
+  } else {
+    bool start = switchName == "SF";
+    (start ? a.subsetStartGiven : a.subsetEndGiven) = value != nullptr;
+    (start ? a.subsetStart : a.subsetEnd) = value != nullptr ? ReadOptionReal(value) : 0.0;
+  }
 }
 
-// A name ending in ".pov", whatever its case, of a file that exists.
-static bool NamesScene(const char* argument) {
+bool RenderOptions::TakePovraySwitch(char switchCharacter, const char* letters) {
+  if (switchCharacter != '+' && switchCharacter != '-') return false;
+  const PovraySwitch* entry = FindPovraySwitch(letters);
+  if (entry == nullptr) return false;
+  std::string value = letters + std::strlen(entry->name);
+  for (char& c : value) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (entry->kind == SwitchKind::FileType) {
+    // The F setting keeps the type, so that -F and +FT after it still hold.
+    const char type[2] = {entry->name[1], '\0'};
+    HandleOption(switchCharacter, 'F', type);
+    if (switchCharacter == '+') fileDepth = value;
+    return true;
+  }
+  if (entry->kind == SwitchKind::Animation) {
+    SetAnimation(animation, entry->name, switchCharacter == '+', value.empty() ? nullptr : value.c_str());
+  }
+  povraySwitches.push_back({switchCharacter, entry, value});
+  return true;
+}
+
+void RenderOptions::HandleWord(const char* word) {
+  if (!IsSwitchCharacter(word[0]) || TakePovraySwitch(word[0], word + 1)) return;
+  HandleOption(word[0], word[1], word[1] != '\0' && word[2] != '\0' ? word + 2 : nullptr);
+}
+
+// An existing file named by a path that begins with '/', which is no option of Kalvane's own.
+static bool NamesExistingSceneOrIni(const char* argument) {
+  if (NamesScene(argument)) return true;
+  if (!NamesIniFile(argument)) return false;
+  std::string path = argument;
+  if (path.back() == ']') path.erase(path.rfind('['));
+  return DosExists(path);
+}
+
+void RenderOptions::ScanOptions() {
+  for (;;) {
+    // An argument holds one option; before its first letter, the whole of it may be more.
+    if ((nextChar == nullptr || *nextChar == '\0') && argIndex < argc) {
+      const char* argument = argv[argIndex];
+      if (argument[0] == '/' && NamesExistingSceneOrIni(argument)) {
+        ++argIndex;
+        TakeBareName(argument);
+        continue;
+      }
+      // Read by their first letter, these would be -D, -H, -I, -V with odd values.
+      if (IsWindowOption(argument)) {
+        ReportError("%s is an option of POV-Ray's X Window display, which Kalvane does not open "
+                    "(\"kalvane --help\" shows Kalvane's options)", argument);
+      }
+      if (TakePovraySwitch(argument[0], argument + 1)) {
+        ++argIndex;
+        continue;
+      }
+    }
+    if (NextOption() == OptionEnd) return;
+    HandleOption(switchChar, optionChar, optionValue);
+  }
+}
+
+bool NamesScene(const char* argument) {
   size_t length = std::strlen(argument);
   return length >= 4 && strcasecmp(argument + length - 4, ".pov") == 0 && DosExists(argument);
+}
+
+bool NamesIniFile(const char* argument) {
+  std::string name = argument;
+  if (!name.empty() && name.back() == ']' && name.rfind('[') != std::string::npos) name.erase(name.rfind('['));
+  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".ini") == 0;
+}
+
+void RenderOptions::TakeBareName(const char* argument) {
+  if (NamesScene(argument)) {
+    HandleOption('+', 'I', argument);
+  } else if (NamesIniFile(argument)) {
+    ReadIniFile(argument);
+  } else {
+    ReadArgumentFile(argument);
+  }
 }
 
 void RenderOptions::ScanCommandLine(int count, char** vector) {
@@ -300,15 +396,8 @@ void RenderOptions::ScanCommandLine(int count, char** vector) {
   SetDefaults();
   while (ArgIndex() < argc) {
     ScanOptions();
-    if (ArgIndex() < argc) {
-      const char* argument = argv[ArgIndex()];
-      // A scene file can hold no options: "kalvane scene.pov" means the scene.
-      if (NamesScene(argument)) {
-        HandleOption('+', 'I', argument);
-      } else {
-        ReadArgumentFile(argument);
-      }
-    }
+    // A scene file holds no options: "kalvane scene.pov" means the scene.
+    if (ArgIndex() < argc) TakeBareName(argv[ArgIndex()]);
     SkipArgument();
   }
 }

@@ -5,10 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "render/animation.h"
 #include "render/optionscanner.h"
+#include "render/povrayswitches.h"
 
 inline constexpr int PathTextSize = 260;
 inline constexpr int MaxLibraryPaths = 10;
+
+// A switch of POV-Ray 3.7 as it was given: it reaches POV-Ray in "$.DEF" as written.
+struct GivenSwitch {
+  char switchCharacter;
+  const PovraySwitch* entry;
+  std::string value;  // what followed the name, in capitals
+};
 
 class RenderOptions : public COptionScanner {
  public:
@@ -17,6 +26,15 @@ class RenderOptions : public COptionScanner {
   void ScanCommandLine(int count, char** vector);
   void ScanOptions();
   void ReadArgumentFile(const char* path);
+  // A POV-Ray INI file, "name.ini" or "name.ini[Section]".
+  void ReadIniFile(const char* argument);
+  // One option word of an argument or INI file, in capitals.
+  void HandleWord(const char* word);
+  // A switch of POV-Ray 3.7 (the letters after the switch character);
+  // false, and nothing done, when the letters are not one.
+  bool TakePovraySwitch(char switchCharacter, const char* letters);
+  // A name that stands for itself: a scene is +I, an INI file is read.
+  void TakeBareName(const char* argument);
 
   uint8_t displayOn;
   char displayType;
@@ -26,6 +44,7 @@ class RenderOptions : public COptionScanner {
   uint8_t allowAbort;
   uint8_t fileOutput;
   char fileType;
+  std::string fileDepth;  // the bit depth after a type of POV-Ray 3.7: +FN16
   uint8_t continueTrace;
   int16_t quality;
   uint8_t antialias;
@@ -55,7 +74,19 @@ class RenderOptions : public COptionScanner {
   uint8_t splitAll;
   uint8_t boundQuadrics;
   uint8_t preview;
+  Animation animation;
+  std::vector<GivenSwitch> povraySwitches;  // in the order given, the animation's among them
 };
+
+// The numbers of option values: blanks, one sign, digits (a real number also
+// a point and an exponent); no digits give 0. Integers wrap at 16 bits.
+int16_t ReadOptionInteger(const char* text);
+double ReadOptionReal(const char* text);
+
+// A name of a scene file (ends in ".pov", any case) that exists.
+bool NamesScene(const char* argument);
+// A name of an INI file: ends in ".ini" (any case), or "name.ini[Section]".
+bool NamesIniFile(const char* argument);
 
 extern RenderOptions renderOptions;        // the render settings and the option scanner
 extern std::string povrayLocation;         // /N, #path

@@ -83,8 +83,20 @@ static void WriteSetting(const Binding& b, double value) {
 }
 
 void CreateRenderVariables() {
-  if (theVariables.FindVariable("_loop") == nullptr) theVariables.AddVariable("_loop", 0.0);
+  // An animation's first pass is its first frame.
+  if (theVariables.FindVariable("_loop") == nullptr) {
+    const Animation& animation = renderOptions.animation;
+    theVariables.AddVariable("_loop", animation.framesGiven ? FirstFrame(animation) : 0.0);
+  }
   for (const Binding& b : bindings) theVariables.AddVariable(b.name, ReadSetting(b));
+}
+
+void SetFrameClock() {
+  if (!renderOptions.animation.framesGiven) return;
+  const CVariable* loop = theVariables.FindVariable("_loop");
+  CVariable* clock = theVariables.FindVariable("clock");
+  if (loop == nullptr || clock == nullptr) return;
+  clock->SetValue(FrameClock(renderOptions.animation, TruncateToInt16(loop->GetValue())));
 }
 
 // The number n of _name or _ext when the variable exists and n is 0 or more; -1 otherwise.

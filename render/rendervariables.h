@@ -5,6 +5,9 @@
 
 void CreateRenderVariables();
 void ReadBackRenderVariables();
+// In an animation, sets clock to the clock of the frame that _loop names, as
+// POV-Ray computes it; called once the declarations have set _loop.
+void SetFrameClock();
 
 extern uint8_t breakLoop;  // _break
 extern int16_t loopValue;  // _loop as the scene left it

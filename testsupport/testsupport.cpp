@@ -2,10 +2,13 @@
 #include "testsupport/testsupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +85,7 @@ ChildResult RunInChild(const std::function<void()>& body, const std::string& dir
     close(pipeFds[1]);
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
+    setsid();
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
     body();
     fflush(stdout);
@@ -110,6 +114,24 @@ int ForkOnTerminal(int master, int slave) {
   return pid;
 }
 
+// The arguments as a vector for exec, ending with a null pointer.
+static std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+static void SetEnvironment(const std::map<std::string, std::string>& environment) {
+  for (const auto& [name, value] : environment) {
+    if (value.empty()) {
+      unsetenv(name.c_str());
+    } else {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+}
+
 ChildResult RunProgram(const ProgramRun& run) {
   int outFds[2];
   int inFds[2];
@@ -124,18 +146,12 @@ ChildResult RunProgram(const ProgramRun& run) {
     close(inFds[1]);
     close(outFds[0]);
     close(outFds[1]);
-    setpgid(0, 0);
+    // A session of its own: no controlling terminal, so that keys come from
+    // standard input alone wherever the tests run.
+    setsid();
     if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
-    for (const auto& [name, value] : run.environment) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    std::vector<char*> argv;
-    for (const auto& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    SetEnvironment(run.environment);
+    std::vector<char*> argv = ArgumentVector(run.arguments);
     alarm(static_cast<unsigned>(run.timeoutSeconds));
     execv(argv[0], argv.data());
     _exit(127);
@@ -163,6 +179,76 @@ ChildResult RunProgram(const ProgramRun& run) {
   result.exitCode = Wait(pid);
   Wait(feeder);
   return result;
+}
+
+ChildResult RunProgramOnTerminal(const ProgramRun& run, const std::string& typed) {
+  int master = -1;
+  int slave = -1;
+  int inFds[2] = {-1, -1};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  if (!run.input.empty() && pipe(inFds) != 0) throw std::runtime_error("pipe failed");
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(inFds[0] >= 0 ? inFds[0] : slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    close(slave);
+    if (inFds[0] >= 0) {
+      close(inFds[0]);
+      close(inFds[1]);
+    }
+    if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
+    SetEnvironment(run.environment);
+    alarm(static_cast<unsigned>(run.timeoutSeconds));
+    std::vector<char*> argv = ArgumentVector(run.arguments);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slave);
+  if (inFds[0] >= 0) {
+    close(inFds[0]);
+    if (write(inFds[1], run.input.data(), run.input.size()) < 0) perror("write");
+    close(inFds[1]);
+  }
+  // The output is read as it comes, so that the program never blocks on a
+  // full terminal; it ends when the last holder of the terminal has gone.
+  ChildResult result;
+  bool typedYet = typed.empty();
+  char chunk[4096];
+  for (;;) {
+    if (!typedYet) {
+      termios mode{};
+      if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+        typedYet = write(master, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+      }
+    }
+    pollfd request{master, POLLIN, 0};
+    if (poll(&request, 1, 10) <= 0) continue;
+    ssize_t n = read(master, chunk, sizeof chunk);
+    if (n > 0) {
+      result.output.append(chunk, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  close(master);
+  result.exitCode = Wait(pid);
+  return result;
+}
+
+ChildResult RunKalvaneToHandOver(const TempDir& dir, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.arguments = {KalvanePath()};
+  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+  run.dir = dir.Path();
+  run.environment["COMSPEC"] = "/bin/true";
+  return RunProgram(run);
 }
 
 RenderOptions ScanArguments(std::vector<std::string> arguments) {

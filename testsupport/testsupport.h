@@ -31,8 +31,9 @@ struct ChildResult {
   std::string output;  // what the child wrote to standard output and standard error
 };
 
-// Runs body in a forked child whose current folder is dir (when not empty)
-// and whose standard output is captured; a body that returns exits with 0.
+// Runs body in a forked child whose current folder is dir (when not empty),
+// in a session of its own without a terminal, with its standard output
+// captured; a body that returns exits with 0.
 ChildResult RunInChild(const std::function<void()>& body, const std::string& dir = "");
 
 // Forks a child that runs on the terminal whose ends are master and slave:
@@ -49,8 +50,19 @@ struct ProgramRun {
   int timeoutSeconds = 60;
 };
 
-// Runs a program and captures its standard output and error.
+// Runs a program in a session of its own, without a terminal, and captures
+// its standard output and error.
 ChildResult RunProgram(const ProgramRun& run);
+
+// Runs a program on a pseudo-terminal of its own, its controlling terminal
+// and its standard output and error; standard input is that terminal too,
+// or a pipe holding run.input (a few bytes) when that is not empty. What is typed goes to
+// the terminal once the program has switched it to raw mode to read keys.
+ChildResult RunProgramOnTerminal(const ProgramRun& run, const std::string& typed);
+
+// Runs kalvane with the arguments in dir up to its hand-over, which goes to
+// COMSPEC=/bin/true: "$.DEF" and "$.BAT" are left as the pass wrote them.
+ChildResult RunKalvaneToHandOver(const TempDir& dir, const std::vector<std::string>& arguments);
 
 // Scans arguments (without the program's name) as a command line into a
 // fresh record, the driver settings emptied first.
