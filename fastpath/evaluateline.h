@@ -11,6 +11,10 @@
 // without include that it answers.
 bool EvaluateLine(std::string& text, double* value, IncludeAction include = nullptr);
 
+// A scene line, as EvaluateSceneLineByTokens (the definition) evaluates it:
+// by EvaluateLine outside POV-Ray 3 mode; in the mode by the definition.
+bool EvaluateSceneLine(std::string& text);
+
 // Whether EvaluateLine asks the fast path at all: true unless the environment
 // variable KALVANE_FAST_PATH is "off" at program start. Off, every line takes
 // the definition, against which the differential tests and the differential

@@ -529,9 +529,13 @@ Answer AnswerKeptOrComputed(LineState& s, const GroupSpan& g, bool mayEvaluate, 
 // 636.6 M (-O2, callgrind).
 [[gnu::always_inline]] inline Answer AnswerGroup(LineState& s, const GroupSpan& g, bool mayEvaluate,
                                                 GroupResult& result) {
-  if (g.assigns || (povray3Mode && ContinuesPovrayExpression(s.line[g.start]))) {
-    return mayEvaluate ? ByDefinition(s, g) : Answer::NeedsMore;
+  // POV-Ray 3 mode, where only scene lines come here: a group of POV-Ray's keeps its text.
+  if (povray3Mode && IsPovrayGroupText(s.Text(g.start, g.end))) [[unlikely]] {
+    s.Append(s.line + g.start, g.end - g.start);
+    s.Append(" ", 1);
+    return Answer::NotEvaluated;
   }
+  if (g.assigns) return mayEvaluate ? ByDefinition(s, g) : Answer::NeedsMore;
   if (g.count == 1 && g.firstClass == ClassWord) {
     const Answer answer = AnswerLoneWord(s, s.Text(g.start, g.end), result);
     if (answer != Answer::NeedsMore) return answer;
