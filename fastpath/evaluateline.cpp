@@ -50,10 +50,23 @@ bool EvaluateSceneLine(std::string& text) {
   if (!fastPathOn || text.find('#') != std::string::npos || FindBlanksMinus(text, 0) != std::string::npos) {
     return EvaluateSceneLineByTokens(text);
   }
-  if (!HoldsKalvaneWord(text)) return false;
-  if (std::optional<bool> answer = ScanLine(text, nullptr)) {
-    ParenthesiseNegativesAfterValues(text);
-    return *answer;
+  // Whether the line holds a word of Kalvane's is asked before the fast path
+  // after a line that held none (lines of POV-Ray's alone come in runs, and
+  // are copies), else after it, and only when no group evaluated: a group
+  // that evaluated is Kalvane's. A line without such a word gives the fast
+  // path nothing to do but write POV-Ray's groups as their text, which has
+  // no effect: its own text is put back.
+  static bool afterCopy = true;
+  if (afterCopy && !HoldsKalvaneWord(text)) return false;
+  static std::string line;
+  line = text;
+  const std::optional<int> groups = ScanLineGroups(text, nullptr);
+  if (!groups.has_value()) return EvaluateSceneLineByTokens(text);
+  afterCopy = *groups == 0 && !afterCopy && !HoldsKalvaneWord(line);
+  if (afterCopy) {
+    text = line;
+    return false;
   }
-  return EvaluateSceneLineByTokens(text);
+  ParenthesiseNegativesAfterValues(text);
+  return *groups == 1;
 }

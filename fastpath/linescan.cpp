@@ -899,7 +899,7 @@ Cut AnswerAndPlan(LineState& s, bool masked, int& goodCount) {
 
 // The line cut with its tokens recorded, then each group answered down the
 // whole ladder; nothing is changed until the whole line is cut.
-std::optional<bool> RecordAndAnswer(LineState& s, std::string& text) {
+std::optional<int> RecordAndAnswer(LineState& s, std::string& text) {
   s.neededMore = false;
   s.tokenCount = 0;
   s.itemCount = 0;
@@ -917,12 +917,12 @@ std::optional<bool> RecordAndAnswer(LineState& s, std::string& text) {
     }
   }
   text.assign(s.out, 0, s.used);
-  return goodCount == 1;
+  return goodCount;
 }
 
 }  // namespace
 
-std::optional<bool> ScanLine(std::string& text, double* place) {
+std::optional<int> ScanLineGroups(std::string& text, double* place) {
   const size_t size = text.size();
   if (size == 0 || size > MaxScanned || scanning) return std::nullopt;
   LineState& s = lineState;
@@ -950,12 +950,12 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
                                       : AnswerAndPlan(s, masked, goodCount);
     if (cut == Cut::Whole) {
       text.assign(s.out, 0, s.used);
-      return goodCount == 1;
+      return goodCount;
     }
     s.GiveUp();
     if (cut == Cut::Declined) return std::nullopt;
   }
-  const std::optional<bool> answer = RecordAndAnswer(s, text);
+  const std::optional<int> answer = RecordAndAnswer(s, text);
   // The next line of this plan, or that masks as this one, is cut and
   // answered group by group at once while its groups need more than a plan gives.
   if (answer.has_value()) {

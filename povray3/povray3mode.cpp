@@ -202,7 +202,22 @@ std::vector<std::string_view> DeclaredNames(std::string_view line) {
 
 bool IsKalvaneOnlyFunction(std::string_view word) { return OneOf(word, KalvaneOnlyFunctions); }
 
-bool HoldsKalvaneWord(std::string_view line) { return AnyWord(line, IsKalvaneWord); }
+bool HoldsKalvaneWord(std::string_view line) {
+  // AnyWord with IsKalvaneWord, by pointers: this is asked of every scene line.
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end) {
+    if (!WordByte[static_cast<unsigned char>(*at)]) {
+      at = *at == '"' ? line.data() + StringEnd(line, static_cast<size_t>(at - line.data())) : at + 1;
+      continue;
+    }
+    const char* wordEnd = at + 1;
+    while (wordEnd != end && WordByte[static_cast<unsigned char>(*wordEnd)]) ++wordEnd;
+    if (IsKalvaneWord(std::string_view(at, static_cast<size_t>(wordEnd - at)))) return true;
+    at = wordEnd;
+  }
+  return false;
+}
 
 std::string PovrayNameIn(std::string_view text) {
   std::string name;
