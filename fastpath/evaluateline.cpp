@@ -43,8 +43,7 @@ static void ParenthesiseNegativesAfterValues(std::string& text) {
   }
 }
 
-bool EvaluateSceneLine(std::string& text) {
-  if (!povray3Mode) return EvaluateLine(text, nullptr);
+bool EvaluatePovray3SceneLine(std::string& text) {
   // The definition takes what the fast path does not know of: the names of
   // #declare and #local, and a line whose own text holds "  -".
   if (!fastPathOn || text.find('#') != std::string::npos || FindBlanksMinus(text, 0) != std::string::npos) {

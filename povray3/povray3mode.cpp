@@ -335,3 +335,16 @@ bool HoldsFileLocal(const std::string& file) {
 }
 
 std::string NextFileMacroName() { return "Kalvane_File_" + std::to_string(++fileMacros); }
+
+std::string WithStringsBlanked(std::string_view line) {
+  std::string blanked(line);
+  for (size_t i = 0; i < blanked.size(); ++i) {
+    if (blanked[i] != '"') continue;
+    const size_t end = StringEnd(line, i);
+    for (size_t j = i + 1; j < end; ++j) {
+      if (j + 1 < end || blanked[j] != '"') blanked[j] = ' ';
+    }
+    i = end - 1;
+  }
+  return blanked;
+}

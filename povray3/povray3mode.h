@@ -80,6 +80,10 @@ bool IncludeHoldsOtherText(std::string_view line);
 // quiet, false with the line kept up to it.
 bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool quiet = false);
 
+// line with what its strings hold (not their quotes) blanked out: where
+// POV-Ray 3 mode looks for Kalvane's directive names, the same places.
+std::string WithStringsBlanked(std::string_view line);
+
 // Back to the start of a pass: the mode off, the scans, POV-Ray's names and the file macros forgotten.
 void ResetPovray3Mode();
 

@@ -285,6 +285,10 @@ TEST(Povray3Mode, KalvaneChangesOnlyWhatIsItsOwn) {
        "/*scene.pov:3*/\t#declare Header1 = \"<!DOCTYPE html PUBLIC \\\" - \n"
        "/*scene.pov:4*/\ttext {ttf \"a.ttf\" \"K is  2 \\\\ \n/*scene.pov:5*/\t#debug \" #local K=K+1 ;\" \n"
        "/*scene.pov:6*/\tsphere { 2 , 1 }\n"},
+      {"3: a directive name inside a string is text",
+       {{"scene.pov", "#declare S = \"x #if (y) #else\";\n#include \"part.inc\"\n"}, {"part.inc", "box { 0, 1 }\n"}},
+       0, "/*scene.pov:2*/\t#declare S = \"x #if (y) #else\";\n/*part.inc:1*/\tbox { 0, 1 }\n",
+       1, "scene.pov:1 #if: Can not evaluate < (y) #else\";> to a number\n\n"},
       {"3: the parenthesis check reads strings whole: no warning",
        {{"scene.pov", "#declare V = 2;\n#declare W = concat(\"#declare V=\", str(V,0,0), \";\");\n"}},
        0, "/*scene.pov:2*/\t#declare V = 2;\n/*scene.pov:3*/\t#declare W = concat(\"#declare V=\", str(V,0,0), \";\");\n",

@@ -163,7 +163,9 @@ DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int
     return DirectiveConsumed;
   }
 
-  const Found found = FindDirective(line);
+  // In POV-Ray 3 mode a directive name inside a string is text.
+  const Found found =
+      FindDirective(povray3Mode && line.find('"') != std::string::npos ? WithStringsBlanked(line) : line);
   switch (found.directive) {
     case If: {
       if (current.IsSkipping()) ++stack.skipDepth;
