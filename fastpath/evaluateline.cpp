@@ -1,8 +1,8 @@
 // Line evaluation's entry: the fast path where it answers, the definition where it declines.
 #include "fastpath/evaluateline.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 

@@ -216,14 +216,6 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
   return goodCount == 1;
 }
 
-// The line cut into tokens in scratch (strings whole in POV-Ray 3 mode) and rebuilt into text.
-bool EvaluateTokensOf(std::string& text, double* value, IncludeAction include, Scratch& scratch) {
-  scratch.line = text;
-  scratch.tokens.clear();
-  TokenizeViews(scratch.line, scratch.tokens, povray3Mode ? Quotes::WholeStrings : Quotes::Switch);
-  return EvaluateViews(scratch.tokens, text, value, include, scratch);
-}
-
 }  // namespace
 
 bool EvaluateLineByTokens(std::string& text, double* value, IncludeAction include) {
@@ -232,7 +224,10 @@ bool EvaluateLineByTokens(std::string& text, double* value, IncludeAction includ
   Scratch& scratch = *lease;
   scratch.sceneLine = false;
   scratch.declared.clear();
-  return EvaluateTokensOf(text, value, include, scratch);
+  scratch.line = text;
+  scratch.tokens.clear();
+  TokenizeViews(scratch.line, scratch.tokens, povray3Mode ? Quotes::WholeStrings : Quotes::Switch);
+  return EvaluateViews(scratch.tokens, text, value, include, scratch);
 }
 
 bool EvaluateSceneLineByTokens(std::string& text) {
