@@ -164,8 +164,9 @@ DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int
   }
 
   // In POV-Ray 3 mode a directive name inside a string is text.
-  const Found found =
-      FindDirective(povray3Mode && line.find('"') != std::string::npos ? WithStringsBlanked(line) : line);
+  std::string blanked;
+  if (povray3Mode && line.find('"') != std::string::npos) blanked = WithStringsBlanked(line);
+  const Found found = FindDirective(blanked.empty() ? std::string_view(line) : std::string_view(blanked));
   switch (found.directive) {
     case If: {
       if (current.IsSkipping()) ++stack.skipDepth;
