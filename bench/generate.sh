@@ -30,6 +30,12 @@ awk -v obj="$object" 'BEGIN {
   print "#error \"parsed\"" > "flat37.pov"
 }'
 
+# The flat scene in POV-Ray 3 mode: the same lines after a #version 3.7; line
+# (cpp and m4 get the flat scene's).
+{ printf '#version 3.7;\r\n'; cat flat.pov; } > flat-povray3.pov
+cp flat.cpp flat-povray3.cpp
+cp flat.m4 flat-povray3.m4
+
 # Loop: a #repeat body of 5 lines run 100,000 times; loop-unrolled holds the
 # same 5 lines written out 100,000 times, so that the two give the same
 # output but for the line numbers. cpp and m4 have no loop of this kind:

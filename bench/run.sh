@@ -34,7 +34,7 @@ cd "$work"
 # The hand-over runs a program that does nothing: only the parse is timed.
 COMSPEC=/bin/true
 export COMSPEC
-scenes="flat loop loop-unrolled vars10000 vars10"
+scenes="flat loop loop-unrolled vars10000 vars10 flat-povray3"
 
 # The output first: a faster program that writes something else is no faster.
 digests="$root/bench/digests.txt"
@@ -91,6 +91,7 @@ awk -v short="$(peak flat-short)" -v long="$(peak flat)" -v longest="$(peak flat
   END {
     printf "\nloop turn / the same 5 lines flat (loop / loop-unrolled): %.2f (target <= 1.5)\n", k["loop"] / k["loop-unrolled"]
     printf "10,000 variables / 10 variables: %.2f (target <= 1.5)\n", k["vars10000"] / k["vars10"]
+    printf "flat scene in POV-Ray 3 mode / flat scene: %.2f (target <= 1.2)\n", k["flat-povray3"] / k["flat"]
     printf "peak memory, flat scene of 20,000 / 200,000 / 2,000,000 lines: %.1f / %.1f / %.1f MB (target < 16 MB)\n",
       short / 1024, long / 1024, longest / 1024
   }' "$work/kalvane-medians"

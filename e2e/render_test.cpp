@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/testsupport.h"
@@ -222,6 +223,73 @@ TEST(Render, Povray3SceneRendersAsWithoutKalvane) {
   EXPECT_EQ(withKalvane.width, 64);
   EXPECT_GE(DistinctColours(withKalvane), 10) << "the image is blank";
   EXPECT_TRUE(withKalvane.pixels == withoutKalvane.pixels) << "the images differ";
+}
+
+// Scenes of POV-Ray 3.7's own language that POV-Ray 3 mode hands on as POV-Ray's text: functions and
+// isosurfaces, strings with escaped quotes, an include of the user's own with a #local.
+TEST(Render, Povray3LanguageRendersAsWithoutKalvane) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // the scene first
+  };
+  const char* const start =
+      "#version 3.7;\n"
+      "global_settings { assumed_gamma 1.0 }\n"
+      "camera { location <0, 2, -5> look_at <0, 0, 0> }\n"
+      "light_source { <5, 5, -5> color rgb 1 }\n";
+  const Case cases[] = {
+      {"function bodies and an isosurface",
+       {{"scene.pov", std::string(start) +
+                          "#declare Foo = 2;\n"
+                          "#declare R = pow(Foo, 2) / 4 + max(Foo, 2) - 2;\n"
+                          "#declare Ring = function { pow(x, 2) + pow(z, 2) - R + 0.3*sin(atan2(x, z)*3) }\n"
+                          "#declare Cap = function { 1-(min(pow(x*x + y*y, 0.25), 1) -0.0001) }\n"
+                          "isosurface {\n"
+                          "  function { Ring(x, y, z) + y*y - Cap(x, y, z) }\n"
+                          "  contained_by { box { -2, 2 } }\n"
+                          "  max_gradient 8\n"
+                          "  pigment { color rgb <1, 0.6, 0.2> }\n"
+                          "  scale 1/vlength(<1, 1, 1>) rotate <0, 2*-15, 0>\n"
+                          "}\n"}}},
+      {"strings with escaped quotes and comment marks",
+       {{"scene.pov", std::string(start) +
+                          "#declare Header1=\"<!DOCTYPE html PUBLIC \\\"-//W3C//DTD\";\n"
+                          "#declare Label = concat(\"refl. 0.0 | \", str(strlen(Header1), 0, 0), \" /* \\\\ */\");\n"
+                          "#debug concat(\"#declare V=\", str(strlen(Label), 0, 0), \";\\n\")\n"
+                          "text { ttf \"timrom.ttf\" Label 0.2, 0 pigment { color rgb <1, 0.8, 0.2> }\n"
+                          "  scale 0.5 translate <-2.5, 0, 0> }\n"
+                          "box { 0, <strlen(Header1)/40, 0.2, 0.2> translate <-1, -1, 0> pigment { color rgb 1 } }\n"}}},
+      {"an include of the user's own with #local, and a macro defined in it",
+       {{"scene.pov", std::string(start) +
+                          "#declare Size = 1;\n"
+                          "#include \"ring.inc\"\n"
+                          "sphere { 0, Size pigment { color rgb <0.2, 0.4, 1> } }\n"
+                          "object { Ring(2) pigment { color rgb <1, 0.3, 0.3> } }\n"},
+        {"ring.inc",
+         "#local Size = 0.15;\n"
+         "#macro Ring(R) torus { R, Size } #end\n"
+         "object { Ring(1.5) pigment { color rgb 1 } }\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, content] : c.files) WriteFile(dir.File(name), content);
+    ChildResult result = RunKalvane(dir, {"+Iscene.pov", "+W64", "+H48"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("Math error"), std::string::npos) << result.output;
+    ProgramRun alone;
+    alone.arguments = {PovrayFolder() + "/povray", "$.DEF", "+Iscene.pov", "+Oalone.tga"};
+    alone.dir = dir.Path();
+    alone.environment["HOME"] = dir.Path();
+    alone.timeoutSeconds = 120;
+    ChildResult reference = RunProgram(alone);
+    ASSERT_EQ(reference.exitCode, 0) << reference.output;
+    Image withKalvane = ReadTarga(dir.File("data.tga"));
+    Image withoutKalvane = ReadTarga(dir.File("alone.tga"));
+    EXPECT_EQ(withKalvane.width, 64);
+    EXPECT_GE(DistinctColours(withKalvane), 10) << "the image is blank";
+    EXPECT_TRUE(withKalvane.pixels == withoutKalvane.pixels) << "the images differ";
+  }
 }
 
 TEST(Render, PovrayErrorIsMappedToTheSceneLine) {

@@ -536,9 +536,13 @@ Answer AnswerKeptOrComputed(LineState& s, const GroupSpan& g, bool mayEvaluate, 
 // 636.6 M (-O2, callgrind).
 [[gnu::always_inline]] inline Answer AnswerGroup(LineState& s, const GroupSpan& g, bool mayEvaluate,
                                                 GroupResult& result) {
-  if (g.assigns || (povray3Mode && ContinuesPovrayExpression(s.line[g.start]))) {
-    return mayEvaluate ? ByDefinition(s, g) : Answer::NeedsMore;
+  // POV-Ray 3 mode, where only scene lines come here: a group of POV-Ray's keeps its text.
+  if (povray3Mode && IsPovrayGroupText(s.Text(g.start, g.end))) [[unlikely]] {
+    s.Append(s.line + g.start, g.end - g.start);
+    s.Append(" ", 1);
+    return Answer::NotEvaluated;
   }
+  if (g.assigns) return mayEvaluate ? ByDefinition(s, g) : Answer::NeedsMore;
   if (g.count == 1 && g.firstClass == ClassWord) {
     const Answer answer = AnswerLoneWord(s, s.Text(g.start, g.end), result);
     if (answer != Answer::NeedsMore) return answer;
@@ -905,7 +909,7 @@ Cut AnswerAndPlan(LineState& s, bool masked, int& goodCount) {
 
 // The line cut with its tokens recorded, then each group answered down the
 // whole ladder; nothing is changed until the whole line is cut.
-std::optional<bool> RecordAndAnswer(LineState& s, std::string& text) {
+std::optional<int> RecordAndAnswer(LineState& s, std::string& text) {
   s.neededMore = false;
   s.tokenCount = 0;
   s.itemCount = 0;
@@ -923,12 +927,12 @@ std::optional<bool> RecordAndAnswer(LineState& s, std::string& text) {
     }
   }
   text.assign(s.out, 0, s.used);
-  return goodCount == 1;
+  return goodCount;
 }
 
 }  // namespace
 
-std::optional<bool> ScanLine(std::string& text, double* place) {
+std::optional<int> ScanLineGroups(std::string& text, double* place) {
   const size_t size = text.size();
   if (size == 0 || size > MaxScanned || scanning) return std::nullopt;
   LineState& s = lineState;
@@ -956,12 +960,12 @@ std::optional<bool> ScanLine(std::string& text, double* place) {
                                       : AnswerAndPlan(s, masked, goodCount);
     if (cut == Cut::Whole) {
       text.assign(s.out, 0, s.used);
-      return goodCount == 1;
+      return goodCount;
     }
     s.GiveUp();
     if (cut == Cut::Declined) return std::nullopt;
   }
-  const std::optional<bool> answer = RecordAndAnswer(s, text);
+  const std::optional<int> answer = RecordAndAnswer(s, text);
   // The next line of this plan, or that masks as this one, is cut and
   // answered group by group at once while its groups need more than a plan gives.
   if (answer.has_value()) {

@@ -23,6 +23,12 @@
 // answered by the one operation the evaluator would do. A rule of POV-Ray 3
 // mode is asked of povray3/povray3mode.h, as the definition asks it.
 //
+// In POV-Ray 3 mode ScanLine is given only scene lines with a word of
+// Kalvane's, without '#' and without "  -" (EvaluateSceneLine in
+// evaluateline.cpp), and rewrites them as EvaluateSceneLineByTokens would
+// but for the parentheses around a negative value after another group's
+// piece, which the entry adds: a group of POV-Ray's stands for its text.
+//
 // Words used here:
 //   piece       what a group becomes in the rebuilt line: the assignment as it
 //               stood, the value between blanks; or its tokens, each with a blank
@@ -69,4 +75,10 @@
 // are read only after the shape has been found unchanged. A variable is freed
 // only when it is removed, which changes the shape, so every pointer read then
 // points to a live variable with the stamp it had or a newer one.
-std::optional<bool> ScanLine(std::string& text, double* place);
+std::optional<int> ScanLineGroups(std::string& text, double* place);  // how many groups evaluated
+
+inline std::optional<bool> ScanLine(std::string& text, double* place) {
+  const std::optional<int> groups = ScanLineGroups(text, place);
+  if (!groups.has_value()) return std::nullopt;
+  return *groups == 1;
+}

@@ -13,6 +13,7 @@
 #include "driver/programstate.h"
 #include "expr/evaluator.h"
 #include "expr/matherror.h"
+#include "fastpath/evaluateline.h"
 #include "lineeval/lineeval.h"
 #include "povray3/povray3mode.h"
 #include "testsupport/testsupport.h"
@@ -67,7 +68,17 @@ ChildResult RunLines(const std::vector<std::string>& lines, bool scan) {
       double value = -1.25;
       double* place = valueless ? nullptr : &value;
       bool result;
-      if (!scan) {
+      if (povray3Mode) {
+        // In POV-Ray 3 mode the fast path serves scene lines only, through
+        // the entry, which adds the mode's rules around it: the entry is what
+        // is compared there (and counted as answered).
+        if (valueless) {
+          result = scan ? EvaluateSceneLine(text) : EvaluateSceneLineByTokens(text);
+        } else {
+          result = scan ? EvaluateLine(text, place) : EvaluateLineByTokens(text, place);
+        }
+        if (scan) putchar('\1');
+      } else if (!scan) {
         result = EvaluateLineByTokens(text, place);
       } else if (std::optional<bool> answer = ScanLine(text, place)) {
         result = *answer;
@@ -193,6 +204,36 @@ TEST(LineScan, RandomLinesGiveWhatTheTokenListGives) {
   EXPECT_GT(answered, evaluated / 2);
 }
 
+// Pieces that POV-Ray 3 mode reads in its own way: strings whole, with
+// escaped quotes and backslashes; negative values after other values; the
+// names of #declare and #local; Kalvane's own functions.
+const char* const ModePieces[] = {
+    "\"a b\"", "\"a\\\"b r\"", "\"\\\\\"", "\"(\"", "\"#declare r=1;\"", "  -", " -r ", " x ", " -x",
+    "#declare q = r*2;", "#local x = 1;", "fact(3)", "fmod(r,2)", "sin(30)", "pow(q,2)", "max(Foo,2)", "1/vlength(1)",
+};
+
+// The same in POV-Ray 3 mode, on scene lines: the entry of scene lines with
+// the fast path against the definition's scene lines.
+TEST(LineScan, RandomSceneLinesInPovray3ModeGiveWhatTheDefinitionGives) {
+  std::mt19937 random(20270102);
+  int evaluated = 0;
+  for (int sequence = 0; sequence < 60; ++sequence) {
+    std::vector<std::string> sequenceLines = {PovrayMode};
+    for (int i = 0; i < 40; ++i) {
+      std::string line = RandomLine(random);
+      for (int extra = static_cast<int>(random() % 3); extra > 0; --extra) {
+        line.insert(random() % (line.size() + 1), ModePieces[random() % std::size(ModePieces)]);
+      }
+      sequenceLines.push_back(Valueless + line);
+      for (int again = 0; again < 2; ++again) sequenceLines.push_back(Valueless + WithOtherDigits(line, random));
+    }
+    SCOPED_TRACE(sequence);
+    ExpectSameAsTokenList(sequenceLines, evaluated);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(evaluated, 1500);
+}
+
 // The tokenizer's edge cases and the lines where grouping surprises: each
 // line in a sequence of its own, as many end with a fatal error.
 TEST(LineScan, AdversarialLinesGiveWhatTheTokenListGives) {
@@ -210,9 +251,16 @@ TEST(LineScan, AdversarialLinesGiveWhatTheTokenListGives) {
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(Shown(line));
-    // Twice: the second time answers may come from the cache.
+    // Twice: the second time answers may come from the cache. And as a
+    // scene line in POV-Ray 3 mode.
     int evaluated = 0;
     ExpectSameAsTokenList({line, line}, evaluated);
+    ExpectSameAsTokenList({PovrayMode, Valueless + line, Valueless + line}, evaluated);
+  }
+  for (const char* line : ModePieces) {
+    SCOPED_TRACE(line);
+    int evaluated = 0;
+    ExpectSameAsTokenList({PovrayMode, Valueless + line, Valueless + line}, evaluated);
   }
 }
 

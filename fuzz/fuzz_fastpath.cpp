@@ -17,6 +17,7 @@
 #include "expr/matherror.h"
 #include "fuzz/fuzzstate.h"
 #include "fastpath/evaluateline.h"
+#include "povray3/povray3mode.h"
 #include "vars/variablelist.h"
 
 namespace {
@@ -55,9 +56,11 @@ std::string Variables() {
 
 // Everything a later part can see of the lines, evaluated one after another
 // (not the evaluator's status, which every evaluation sets anew): a line that
-// begins with byte 1 asks for no value, as scene lines do.
-std::string EvaluateLines(const std::string& input) {
+// begins with byte 1 asks for no value, as scene lines do. In POV-Ray 3 mode
+// such a line is evaluated as a scene line.
+std::string EvaluateLines(const std::string& input, bool povray3) {
   PrepareFuzzRun();
+  povray3Mode = povray3;
   theVariables.AddVariable("r", 1.5);
   theVariables.AddVariable("x", -2);
   std::string seen;
@@ -71,7 +74,8 @@ std::string EvaluateLines(const std::string& input) {
         const bool valueless = !line.empty() && line[0] == '\1';
         if (valueless) line.erase(0, 1);
         double value = -1.25;
-        const bool result = EvaluateLine(line, valueless ? nullptr : &value);
+        const bool result = povray3 && valueless ? EvaluateSceneLine(line)
+                                                 : EvaluateLine(line, valueless ? nullptr : &value);
         seen += "<" + line + "> " + std::to_string(result) + " " + FormatNumber(value) + " " +
                 std::to_string(MathErrorFlag) + "\n";
         start = end + 1;
@@ -83,11 +87,14 @@ std::string EvaluateLines(const std::string& input) {
 }
 
 // The lines as the body of a loop of a few turns, read as a scene by a
-// whole pass: its console, exit code, "$.POV" and variables.
-std::string RunScene(const std::string& body, int turns) {
+// whole pass: its console, exit code, "$.POV" and variables. In POV-Ray 3
+// mode the scene begins with its #version line, and the loop counts with
+// #eval, as #declare gives its name to POV-Ray.
+std::string RunScene(const std::string& body, int turns, bool povray3) {
   PrepareFuzzRun();
-  WriteFuzzFile("SCENE.POV", "#declare turn = 0\n#repeat\n" + body + "\n#declare turn = turn + 1\n#until (turn>=" +
-                                 std::to_string(turns) + ")\n");
+  const std::string set = povray3 ? "#eval" : "#declare";
+  WriteFuzzFile("SCENE.POV", (povray3 ? "#version 3.7;\n" : "") + set + " turn = 0\n#repeat\n" + body + "\n" + set +
+                                 " turn = turn + 1\n#until (turn>=" + std::to_string(turns) + ")\n");
   std::vector<std::string> arguments{"kalvane", "+ISCENE.POV", "/Vr=1.5"};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
@@ -118,17 +125,19 @@ void Report(const std::string& definition, const std::string& fast) {
 }  // namespace
 
 // The first byte chooses the mode: even, lines one by one; odd, a scene of
-// the lines as a loop body, run for 2 to 9 turns by its bits above.
+// the lines as a loop body, run for 2 to 9 turns by its next three bits; its
+// fifth bit switches POV-Ray 3 mode on.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (ReadsTheClock(input)) return 0;
   const bool scene = (data[0] & 1) != 0;
   const int turns = 2 + (data[0] >> 1) % 8;
+  const bool povray3 = (data[0] & 16) != 0;
   std::string results[2];
   for (int fast = 0; fast < 2; ++fast) {
     fastPathOn = fast == 1;
-    results[fast] = scene ? RunScene(input, turns) : EvaluateLines(input);
+    results[fast] = scene ? RunScene(input, turns, povray3) : EvaluateLines(input, povray3);
   }
   if (results[0] != results[1]) Report(results[0], results[1]);
   return 0;

@@ -1,6 +1,7 @@
 // Line evaluation as defined: tokens grouped into expressions, variables substituted, assignments made, the line rebuilt.
 #include "lineeval/lineeval.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -26,6 +27,12 @@ struct Scratch {
   std::string expression;
   std::string assignPrefix;
   std::vector<size_t> readIncludes;  // positions in the group of the include tokens read
+  // POV-Ray 3 mode: whether the line is a scene line, whose groups without a
+  // word of Kalvane's keep their text; the names its #declare or #local set,
+  // which Kalvane does not assign; whether the last piece was a group's.
+  bool sceneLine = false;
+  std::vector<std::string_view> declared;
+  bool afterGroup = false;
 };
 
 std::vector<std::unique_ptr<Scratch>> scratchLevels;
@@ -52,6 +59,7 @@ class ScratchLease {
 // action took leaves the group. Gives the name the group assigns, or "".
 std::string_view BuildExpression(std::span<const std::string_view> group, IncludeAction include, Scratch& scratch) {
   TokenizerState classifier;
+  classifier.wholeStrings = povray3Mode;
   std::string_view current, previous1, previous2;
   int16_t class0 = 0, class1 = 0, class2 = 0;
   std::string& expression = scratch.expression;
@@ -88,7 +96,9 @@ std::string_view BuildExpression(std::span<const std::string_view> group, Includ
       assignPrefix.append(previous1);
     }
 
-    if (const CVariable* variable = theVariables.FindVariable(token)) {
+    // In POV-Ray 3 mode a string is never substituted.
+    const CVariable* variable = povray3Mode && token.starts_with('"') ? nullptr : theVariables.FindVariable(token);
+    if (variable != nullptr) {
       expression += '(';
       expression += variable->ValueText();
       expression += ')';
@@ -99,11 +109,24 @@ std::string_view BuildExpression(std::span<const std::string_view> group, Includ
   return assignedName;
 }
 
+// The text of a group as it stands in its line, from its first token to its last.
+std::string_view GroupText(std::span<const std::string_view> group) {
+  const char* start = group.front().data();
+  return {start, static_cast<size_t>(group.back().data() + group.back().size() - start)};
+}
+
 // Evaluates one group and appends its replacement to out: the assignment as it
 // stood, the value, each followed by a blank; or, when the group is no
 // expression, its tokens each followed by a blank.
 bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out, double* place, IncludeAction include,
                        Scratch& scratch) {
+  const bool afterGroup = scratch.afterGroup;
+  scratch.afterGroup = true;
+  if (povray3Mode && scratch.sceneLine && IsPovrayGroupText(GroupText(group))) {
+    out += GroupText(group);
+    out += ' ';
+    return false;
+  }
   if (povray3Mode && ContinuesPovrayExpression(FirstCharacter(group.front()))) {
     for (std::string_view token : group) {
       out.append(token);
@@ -114,7 +137,10 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
   const std::string_view assignedName = BuildExpression(group, include, scratch);
   double value = 0.0;
   if (!scratch.expression.empty() && EvaluateExpression(scratch.expression, value) == StatusOk) {
-    if (!assignedName.empty()) {
+    // The name a #declare or #local of the line sets is POV-Ray's.
+    const bool povrayName = std::find(scratch.declared.begin(), scratch.declared.end(), assignedName) !=
+                            scratch.declared.end();
+    if (!assignedName.empty() && !povrayName) {
       if (CVariable* variable = theVariables.FindVariable(assignedName)) {
         variable->SetValue(value);
       } else {
@@ -124,7 +150,13 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
     if (place != nullptr) *place = value;
     out += scratch.assignPrefix;
     out += ' ';
-    out += FormatNumber(value);
+    // POV-Ray 3 mode: a negative value right after another value would be
+    // read as a subtraction from it (<A B C> without commas).
+    const std::string number = FormatNumber(value);
+    const bool parenthesised = povray3Mode && afterGroup && scratch.assignPrefix.empty() && number.front() == '-';
+    if (parenthesised) out += '(';
+    out += number;
+    if (parenthesised) out += ')';
     out += ' ';
     return true;
   }
@@ -150,7 +182,9 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
   text.clear();
   int goodCount = 0;
   TokenizerState classifier;
+  classifier.wholeStrings = povray3Mode;
   GroupingRule grouping;
+  scratch.afterGroup = false;
   std::vector<std::string_view>& group = scratch.group;
   group.clear();
 
@@ -167,6 +201,7 @@ bool EvaluateViews(std::span<const std::string_view> tokens, std::string& text, 
       case GroupStep::Copy:
         flush();
         text.append(token);
+        scratch.afterGroup = false;
         break;
       case GroupStep::CloseAndJoin:
         flush();
@@ -187,14 +222,35 @@ bool EvaluateLineByTokens(std::string& text, double* value, IncludeAction includ
   if (text.empty()) return false;
   ScratchLease lease;
   Scratch& scratch = *lease;
+  scratch.sceneLine = false;
+  scratch.declared.clear();
   scratch.line = text;
   scratch.tokens.clear();
-  TokenizeViews(scratch.line, scratch.tokens);
+  TokenizeViews(scratch.line, scratch.tokens, povray3Mode ? Quotes::WholeStrings : Quotes::Switch);
   return EvaluateViews(scratch.tokens, text, value, include, scratch);
+}
+
+bool EvaluateSceneLineByTokens(std::string& text) {
+  if (!povray3Mode) return EvaluateLineByTokens(text, nullptr);
+  if (text.empty()) return false;
+  ForgetPovrayNames(text);
+  // A line without a group of Kalvane's is POV-Ray's as it stands.
+  if (!HoldsKalvaneWord(text)) return false;
+  ScratchLease lease;
+  Scratch& scratch = *lease;
+  scratch.sceneLine = true;
+  scratch.line = text;
+  scratch.tokens.clear();
+  TokenizeViews(scratch.line, scratch.tokens, Quotes::WholeStrings);
+  scratch.declared = DeclaredNames(scratch.line);
+  return EvaluateViews(scratch.tokens, text, nullptr, nullptr, scratch);
 }
 
 bool EvaluateGroupViews(std::span<const std::string_view> group, std::string& out, double* place) {
   ScratchLease lease;
+  (*lease).sceneLine = false;
+  (*lease).declared.clear();
+  (*lease).afterGroup = false;
   return EvaluateLineGroup(group, out, place, nullptr, *lease);
 }
 

@@ -19,6 +19,14 @@ using IncludeAction = bool (*)(const std::string& name);
 // what this gives.
 bool EvaluateLineByTokens(std::string& text, double* value, IncludeAction include = nullptr);
 
+// A scene line (an ordinary line of the scene or of a file it includes).
+// Outside POV-Ray 3 mode what EvaluateLineByTokens(text, nullptr) gives. In
+// the mode, Kalvane changes only what is its own: the names the line's
+// #declare and #local set become POV-Ray's (forgotten, never assigned); a
+// line without a word of Kalvane's stays as it stands; in one with such a
+// word, a group without one keeps its text, and strings stay whole.
+bool EvaluateSceneLineByTokens(std::string& text);
+
 // One group of a line without include, evaluated as EvaluateLineByTokens
 // evaluates it: its piece appended to out; true when it evaluated.
 bool EvaluateGroupViews(std::span<const std::string_view> group, std::string& out, double* place);

@@ -11,14 +11,13 @@ namespace {
 // The classification of the tokenizer's state, with a failure in place of the fatal error.
 struct Classifier {
   int16_t parenDepth = 0;
-  bool inQuote = false;
   bool failed = false;
 
+  // A string is a token of its own whose quote changes nothing.
   int16_t Classify(char ch) {
     if (ch == '(') ++parenDepth;
     if (ch == ')' && --parenDepth < 0) failed = true;
-    if (ch == '"') inQuote = !inQuote;
-    return ClassIn(static_cast<unsigned char>(ch), parenDepth, inQuote);
+    return ClassIn(static_cast<unsigned char>(ch), parenDepth, false);
   }
 };
 
@@ -36,17 +35,22 @@ bool GroupFails(const std::vector<std::string_view>& group) {
 
 bool ParenthesesStopEvaluation(std::string_view line) {
   // Most lines have no parenthesis at all.
-  if (line.find_first_of("()") == std::string_view::npos) return false;
+  // (Two look-ups of one byte each: find_first_of looks up every byte of the line in the set.)
+  if (line.find('(') == std::string_view::npos && line.find(')') == std::string_view::npos) return false;
   int depth = 0;
-  for (char ch : line) {
-    if (ch == '(') ++depth;
-    if (ch == ')' && --depth < 0) return true;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      i = StringEnd(line, i) - 1;
+      continue;
+    }
+    if (line[i] == '(') ++depth;
+    if (line[i] == ')' && --depth < 0) return true;
   }
   if (depth != 0) return true;
 
   // The line evaluation's tokens and grouping, each group's own parentheses counted.
   std::vector<std::string_view> tokens;
-  TokenizeViews(line, tokens);
+  TokenizeViews(line, tokens, Quotes::WholeStrings);
   Classifier lineClassifier;
   GroupingRule grouping;
   std::vector<std::string_view> group;

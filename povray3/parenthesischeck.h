@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-// True when EvaluateLine would report "Syntax Error in nested parenthesis" or
-// "Missing %d %c parenthesis in math expression" for line: the tokenizer
-// counts every parenthesis, the grouping those that begin a token.
+// True when EvaluateLine in POV-Ray 3 mode would report "Syntax Error in
+// nested parenthesis" or "Missing %d %c parenthesis in math expression" for
+// line: the tokenizer counts every parenthesis outside strings, the grouping
+// those that begin a token.
 bool ParenthesesStopEvaluation(std::string_view line);

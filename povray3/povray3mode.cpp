@@ -2,13 +2,17 @@
 #include "povray3/povray3mode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include <set>
+
 #include "diagnostics/diagnostics.h"
-#include "vars/variablelist.h"
 #include "textfile/textfile.h"
+#include "tokenizer/tokenizer.h"
+#include "vars/variablelist.h"
 
 bool povray3Mode = false;
 
@@ -20,6 +24,10 @@ constexpr std::string_view BlockClosers[] = {"end", "endif"};
 constexpr std::string_view OneLineDirectives[] = {"debug", "warning", "error",  "local",  "undef",     "fopen",
                                                   "read",  "write",   "fclose", "render", "statistics"};
 constexpr std::string_view NameChanging[] = {"declare", "local", "undef"};
+constexpr std::string_view NameSetting[] = {"declare", "local"};
+// Kalvane's functions that POV-Ray 3.7 has not: a group that calls one is Kalvane's.
+constexpr std::string_view KalvaneOnlyFunctions[] = {"beep", "eval",  "fact", "fmod", "getch", "hypot",
+                                                     "ldexp", "log10", "sign", "time", "tone",  "vect"};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
@@ -40,16 +48,69 @@ bool HoldsOneOf(std::string_view line, const std::string_view (&names)[N]) {
 }
 
 std::map<std::string, std::vector<int32_t>> scannedFiles;
+std::set<std::string, std::less<>> povrayNames;  // set by #declare or #local in this pass
+std::map<std::string, bool> filesWithLocal;      // HoldsFileLocal's answers in this pass
+int fileMacros = 0;                              // the file macros made in this pass
+
+// The word characters of the tokenizer but the quote, which opens a string.
+constexpr std::array<bool, 256> WordByte = [] {
+  std::array<bool, 256> table{};
+  for (size_t c = 0; c < 256; ++c) table[c] = c != '"' && CharacterClasses[ScanOutside][c] == ClassWord;
+  return table;
+}();
+
+bool IsWordCharacter(char c) { return WordByte[static_cast<unsigned char>(c)]; }
+
+// Calls found(word) for each run of word characters of line outside strings,
+// until it answers true; true then.
+template <typename Found>
+bool AnyWord(std::string_view line, Found found) {
+  const char* data = line.data();
+  const size_t size = line.size();
+  for (size_t i = 0; i < size;) {
+    if (IsWordCharacter(data[i])) {
+      size_t end = i + 1;
+      while (end < size && IsWordCharacter(data[end])) ++end;
+      if (found(std::string_view(data + i, end - i))) return true;
+      i = end;
+    } else {
+      i = data[i] == '"' ? StringEnd(line, i) : i + 1;
+    }
+  }
+  return false;
+}
+
+// The names that the directives of names set in line, in order.
+template <size_t N>
+std::vector<std::string_view> NamesSet(std::string_view line, const std::string_view (&names)[N]) {
+  std::vector<std::string_view> set;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      i = StringEnd(line, i) - 1;
+      continue;
+    }
+    if (line[i] != '#') continue;
+    for (std::string_view directive : names) {
+      std::string_view rest = line.substr(i + 1);
+      if (!rest.starts_with(directive)) continue;
+      size_t start = directive.size();
+      while (start < rest.size() && (rest[start] == ' ' || rest[start] == '\t')) ++start;
+      size_t end = start;
+      while (end < rest.size() && IsNameCharacter(rest[end])) ++end;
+      if (end > start) set.push_back(rest.substr(start, end - start));
+    }
+  }
+  return set;
+}
 
 }  // namespace
 
 std::vector<std::string_view> DirectiveWords(std::string_view line) {
   std::vector<std::string_view> words;
-  bool inQuote = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '"') {
-      inQuote = !inQuote;
-    } else if (line[i] == '#' && !inQuote) {
+      i = StringEnd(line, i) - 1;
+    } else if (line[i] == '#') {
       size_t end = i + 1;
       while (end < line.size() && IsLetter(line[end])) ++end;
       if (end > i + 1) words.push_back(line.substr(i + 1, end - i - 1));
@@ -127,17 +188,45 @@ const std::vector<int32_t>& PovrayIfLines(const std::string& file) {
 }
 
 void ForgetPovrayNames(std::string_view text) {
-  for (size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1)) {
-    for (std::string_view directive : NameChanging) {
-      std::string_view rest = text.substr(at + 1);
-      if (!rest.starts_with(directive)) continue;
-      size_t start = directive.size();
-      while (start < rest.size() && (rest[start] == ' ' || rest[start] == '\t')) ++start;
-      size_t end = start;
-      while (end < rest.size() && IsNameCharacter(rest[end])) ++end;
-      if (end > start) theVariables.KillVariable(rest.substr(start, end - start));
-    }
+  if (text.find('#') == std::string_view::npos) return;
+  for (std::string_view name : NamesSet(text, NameChanging)) theVariables.KillVariable(name);
+  for (std::string_view name : NamesSet(text, NameSetting)) {
+    if (!povrayNames.contains(name)) povrayNames.emplace(name);
   }
+}
+
+std::vector<std::string_view> DeclaredNames(std::string_view line) {
+  if (line.find('#') == std::string_view::npos) return {};
+  return NamesSet(line, NameSetting);
+}
+
+bool IsKalvaneOnlyFunction(std::string_view word) { return OneOf(word, KalvaneOnlyFunctions); }
+
+bool HoldsKalvaneWord(std::string_view line) {
+  // AnyWord with IsKalvaneWord, by pointers: this is asked of every scene line.
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end) {
+    if (!WordByte[static_cast<unsigned char>(*at)]) {
+      at = *at == '"' ? line.data() + StringEnd(line, static_cast<size_t>(at - line.data())) : at + 1;
+      continue;
+    }
+    const char* wordEnd = at + 1;
+    while (wordEnd != end && WordByte[static_cast<unsigned char>(*wordEnd)]) ++wordEnd;
+    if (IsKalvaneWord(std::string_view(at, static_cast<size_t>(wordEnd - at)))) return true;
+    at = wordEnd;
+  }
+  return false;
+}
+
+std::string PovrayNameIn(std::string_view text) {
+  std::string name;
+  AnyWord(text, [&name](std::string_view word) {
+    if (theVariables.FindVariable(word) != nullptr || !povrayNames.contains(word)) return false;
+    name = word;
+    return true;
+  });
+  return name;
 }
 
 bool IncludeHoldsOtherText(std::string_view line) {
@@ -146,11 +235,10 @@ bool IncludeHoldsOtherText(std::string_view line) {
   std::string rest(line.substr(0, at));
   rest.append(line.substr(at + 8));
   // What is left without the quoted names and the blanks.
-  bool inQuote = false;
-  for (char c : rest) {
-    if (c == '"') {
-      inQuote = !inQuote;
-    } else if (!inQuote && c != ' ' && c != '\t') {
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '"') {
+      i = StringEnd(rest, i) - 1;
+    } else if (rest[i] != ' ' && rest[i] != '\t') {
       return true;
     }
   }
@@ -177,7 +265,13 @@ bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool 
     }
     if (c == '\0') continue;
     if (inQuote || c == '"') {
-      if (c == '"') inQuote = !inQuote;
+      // A backslash in a string takes the next character with it.
+      if (inQuote && c == '\\' && i + 1 < count) {
+        kept.push_back(c);
+        c = line[++i];
+      } else if (c == '"') {
+        inQuote = !inQuote;
+      }
       kept.push_back(c);
       continue;
     }
@@ -204,4 +298,53 @@ bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool 
 void ResetPovray3Mode() {
   povray3Mode = false;
   scannedFiles.clear();
+  povrayNames.clear();
+  filesWithLocal.clear();
+  fileMacros = 0;
+}
+
+bool HoldsFileLocal(const std::string& file) {
+  auto known = filesWithLocal.find(file);
+  if (known != filesWithLocal.end()) return known->second;
+  bool& found = filesWithLocal[file];
+  CTextFile source;
+  if (!source.Open(file, ModeRead)) return false;
+  // The reader's lines, as the scan of #if blocks reads them; the openers
+  // still open, true for a block of POV-Ray's (#while, #for, #macro, #switch).
+  std::vector<bool> open;
+  char buffer[512];
+  std::string line;
+  int16_t commentDepth = 0;
+  do {
+    source.ReadLine(buffer, sizeof buffer);
+    line.assign(buffer);
+    if (!RemoveCommentsOutsideQuotes(line, commentDepth, true)) break;
+    if (line.find('#') == std::string::npos) continue;
+    for (std::string_view word : DirectiveWords(line)) {
+      if (OneOf(word, BlockOpeners) || OneOf(word, IfOpeners)) {
+        open.push_back(OneOf(word, BlockOpeners));
+      } else if (OneOf(word, BlockClosers)) {
+        if (!open.empty()) open.pop_back();
+      } else if (word == "local" && std::find(open.begin(), open.end(), true) == open.end()) {
+        found = true;
+      }
+    }
+  } while (!found && !source.AtEnd());
+  source.Close();
+  return found;
+}
+
+std::string NextFileMacroName() { return "Kalvane_File_" + std::to_string(++fileMacros); }
+
+std::string WithStringsBlanked(std::string_view line) {
+  std::string blanked(line);
+  for (size_t i = 0; i < blanked.size(); ++i) {
+    if (blanked[i] != '"') continue;
+    const size_t end = StringEnd(line, i);
+    for (size_t j = i + 1; j < end; ++j) {
+      if (j + 1 < end || blanked[j] != '"') blanked[j] = ' ';
+    }
+    i = end - 1;
+  }
+  return blanked;
 }

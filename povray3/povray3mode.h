@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vars/variablelist.h"
+
 // On for the rest of a pass from a #version line of 3 or more, or from the
 // start with +MV3 or more.
 extern bool povray3Mode;
@@ -35,8 +37,40 @@ int BlockDepthChange(std::string_view line);
 const std::vector<int32_t>& PovrayIfLines(const std::string& file);
 
 // Forgets the variables that the #declare, #local and #undef lines of text
-// change: POV-Ray gives them other values.
+// change, outside strings: POV-Ray gives them other values. The names that
+// #declare and #local set are noted as POV-Ray's for the rest of the pass.
 void ForgetPovrayNames(std::string_view text);
+
+// The names that the #declare and #local of line set, outside strings.
+std::vector<std::string_view> DeclaredNames(std::string_view line);
+
+// Whether word is one of Kalvane's functions that POV-Ray 3.7 has not (fact, fmod, eval, ...).
+bool IsKalvaneOnlyFunction(std::string_view word);
+
+// Whether word is one of Kalvane's: one of its variables at this moment, or
+// one of its functions that POV-Ray 3.7 has not. Inline, since it is asked
+// of the words of every scene line: their names have four or five letters.
+inline bool IsKalvaneWord(std::string_view word) {
+  return theVariables.FindVariable(word) != nullptr ||
+         (word.size() >= 4 && word.size() <= 5 && IsKalvaneOnlyFunction(word));
+}
+
+// Whether a word of line outside its strings is one of Kalvane's: only then
+// does a group of the line belong to Kalvane.
+bool HoldsKalvaneWord(std::string_view line);
+
+// The first word of text outside strings that #declare or #local made
+// POV-Ray's in this pass and that is no variable of Kalvane's now; "" when
+// there is none.
+std::string PovrayNameIn(std::string_view text);
+
+// Whether file holds a #local outside POV-Ray's blocks (#while, #for, #macro,
+// #switch): POV-Ray keeps such names to the file. One scan per file and pass.
+bool HoldsFileLocal(const std::string& file);
+
+// The name of the next macro that wraps a file read whole: a name of
+// Kalvane's, one per file read and pass.
+std::string NextFileMacroName();
 
 // Whether an #include line holds text of POV-Ray's besides its includes.
 bool IncludeHoldsOtherText(std::string_view line);
@@ -46,7 +80,11 @@ bool IncludeHoldsOtherText(std::string_view line);
 // quiet, false with the line kept up to it.
 bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool quiet = false);
 
-// Back to the start of a pass: the mode off, the scans forgotten.
+// line with what its strings hold (not their quotes) blanked out: where
+// POV-Ray 3 mode looks for Kalvane's directive names, the same places.
+std::string WithStringsBlanked(std::string_view line);
+
+// Back to the start of a pass: the mode off, the scans, POV-Ray's names and the file macros forgotten.
 void ResetPovray3Mode();
 
 // The rules of the mode inside line evaluation, which both the definition
@@ -58,3 +96,10 @@ void ResetPovray3Mode();
 // A group that begins with '*', '/' or '^' continues the POV-Ray expression
 // before it ("rgb <1, 0, 0> * Intensity"): it is given back as it stands.
 inline bool ContinuesPovrayExpression(char first) { return first == '*' || first == '/' || first == '^'; }
+
+// A group of a scene line is POV-Ray's, given back with its text as it
+// stands, when no word of it outside strings is one of Kalvane's or when it
+// continues POV-Ray's expression before it.
+inline bool IsPovrayGroupText(std::string_view group) {
+  return ContinuesPovrayExpression(group.front()) || !HoldsKalvaneWord(group);
+}

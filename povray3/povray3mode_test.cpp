@@ -118,10 +118,11 @@ TEST(Povray3Mode, ParenthesisCheckAgreesWithTheEvaluation) {
   const char* lines[] = {
       "M(1,", "  3)", "Thing(a b)", "(a) b)", "sphere { <0, (1+2, 0>, 1 }", "\"(\" )", "(a \"b) c\"",
       "max(1, 2) + (3)", "box { <0, 0, 0>, <1, 1, 1> }", "#declare P = f(x, y);", "((1))", "a (b c) d", "",
+      "concat(\"#declare V=\", str(V,0,0), \";\")", "f(\"a\\\")\", 1)", "\"(\\\\\" )",
   };
   std::vector<std::string> all(std::begin(lines), std::end(lines));
   std::mt19937 random(5);
-  const char alphabet[] = "a1 ()\",<+";
+  const char alphabet[] = "a1 ()\",<+\\";
   for (int i = 0; i < 300; ++i) {
     std::string line(random() % 10, 'a');
     for (char& c : line) c = alphabet[random() % (sizeof alphabet - 1)];
@@ -129,6 +130,7 @@ TEST(Povray3Mode, ParenthesisCheckAgreesWithTheEvaluation) {
   }
   for (const std::string& line : all) {
     ChildResult result = RunInChild([&line] {
+      povray3Mode = true;
       std::string text = line;
       EvaluateLine(text, nullptr);
     });
@@ -154,15 +156,15 @@ TEST(Povray3Mode, RulesInTheModeAndTheSameTextOutsideIt) {
          "#declare N = 2;\n#while (N > 0)   // two\n  sphere { <N, 0, 0>, 1 }\n  #if (N = 1) #else box {} #end\n"
          "  #declare N = N - 1;\n#end\nsphere { N, 1 }\n"}},
        0,
-       "/*scene.pov:2*/\t#declare N= 2 ;\n/*scene.pov:3*/\t#while (N > 0)   \n/*scene.pov:4*/\t  sphere { <N, 0, 0>, 1 }\n"
+       "/*scene.pov:2*/\t#declare N = 2;\n/*scene.pov:3*/\t#while (N > 0)   \n/*scene.pov:4*/\t  sphere { <N, 0, 0>, 1 }\n"
        "/*scene.pov:5*/\t  #if (N = 1) #else box {} #end\n/*scene.pov:6*/\t  #declare N = N - 1;\n"
-       "/*scene.pov:7*/\t#end\n/*scene.pov:8*/\tsphere {N , 1 }\n",
+       "/*scene.pov:7*/\t#end\n/*scene.pov:8*/\tsphere { N, 1 }\n",
        1, "scene.pov:4 #if: Can not evaluate < (N = 1) #else box {} #end> to a number\n\n"},
       {"3: POV-Ray's #if up to its #end, Kalvane's up to its #endif",
        {{"scene.pov",
-         "#declare A = 1;\n#if (A)\n  box { A, 2 }\n#else\n  cone { A }\n#end\n#if (A)\n  plane { A }\n#endif\n"}},
+         "#eval A = 1\n#if (A)\n  box { A, 2 }\n#else\n  cone { A }\n#end\n#if (A)\n  plane { A }\n#endif\n"}},
        0,
-       "/*scene.pov:2*/\t#declare A= 1 ;\n/*scene.pov:3*/\t#if (A)\n/*scene.pov:4*/\t  box { A, 2 }\n"
+       "/*scene.pov:3*/\t#if (A)\n/*scene.pov:4*/\t  box { A, 2 }\n"
        "/*scene.pov:5*/\t#else\n/*scene.pov:6*/\t  cone { A }\n/*scene.pov:7*/\t#end\n/*scene.pov:9*/\tplane { 1 }\n",
        1, "scene.pov:9 End of file : #endif not found (the #if of scene.pov:2)\n\n"},
       {"3: an #ifdef closed by #endif is Kalvane's",
@@ -172,8 +174,8 @@ TEST(Povray3Mode, RulesInTheModeAndTheSameTextOutsideIt) {
       {"2, 4: one-line directives as they stand; the names they change forgotten",
        {{"scene.pov", "#declare A = 3;\n#local L = 5;\n#debug \"x\"\n#undef A\nsphere { L, A }\n"}},
        0,
-       "/*scene.pov:2*/\t#declare A= 3 ;\n/*scene.pov:3*/\t#local L = 5;\n/*scene.pov:4*/\t#debug \"x\"\n"
-       "/*scene.pov:5*/\t#undef A\n/*scene.pov:6*/\tsphere {L ,A }\n",
+       "/*scene.pov:2*/\t#declare A = 3;\n/*scene.pov:3*/\t#local L = 5;\n/*scene.pov:4*/\t#debug \"x\"\n"
+       "/*scene.pov:5*/\t#undef A\n/*scene.pov:6*/\tsphere { L, A }\n",
        0,
        "/*scene.pov:1*/\t#declare A= 3 ;\n/*scene.pov:2*/\t#local L= 5 ;\n/*scene.pov:3*/\t#debug \"x\" \n"
        "/*scene.pov:4*/\t#undef  3 \n/*scene.pov:5*/\tsphere { 5 , 3 }\n"},
@@ -182,18 +184,18 @@ TEST(Povray3Mode, RulesInTheModeAndTheSameTextOutsideIt) {
        0, "/*scene.pov:2*/\tobject { #include \"part.inc\" }\n", 0, "/*part.inc:1*/\tsphere { 0 , 1 }\n"},
       {"6: a macro call over three lines",
        {{"scene.pov", "M(1,\n  2,\n  3)\n"}},
-       0, "/*scene.pov:2*/\tM(1,\n/*scene.pov:3*/\t 2 ,\n/*scene.pov:4*/\t  3)\n", 1,
+       0, "/*scene.pov:2*/\tM(1,\n/*scene.pov:3*/\t  2,\n/*scene.pov:4*/\t  3)\n", 1,
        "scene.pov:1 Missing 1 ) parenthesis in math expression\n\n"},
       {"6: a group the grouping cannot close",
        {{"scene.pov", "Thing(a b)\n"}}, 0, "/*scene.pov:2*/\tThing(a b)\n", 1,
        "scene.pov:1 Syntax Error in nested parenthesis\n\n"},
       {"7: an operator continues POV-Ray's expression",
        {{"scene.pov", "#declare I = 2;\ncolor rgb <1, 0, 0> * I / 2\n"}},
-       0, "/*scene.pov:2*/\t#declare I= 2 ;\n/*scene.pov:3*/\tcolor rgb < 1 , 0 , 0 >* I / 2 \n", 0,
+       0, "/*scene.pov:2*/\t#declare I = 2;\n/*scene.pov:3*/\tcolor rgb <1, 0, 0> * I / 2\n", 0,
        "/*scene.pov:1*/\t#declare I= 2 ;\n/*scene.pov:2*/\tcolor rgb < 1 , 0 , 0 > 0 \n"},
       {"8: comment marks in a string",
        {{"scene.pov", "text { ttf \"a//b.ttf\" \"/*x*/\" 1, 0 }\n"}},
-       0, "/*scene.pov:2*/\ttext {ttf \"a//b.ttf\" \"/*x*/\"  1 , 0 }\n",
+       0, "/*scene.pov:2*/\ttext { ttf \"a//b.ttf\" \"/*x*/\" 1, 0 }\n",
        0, "/*scene.pov:1*/\ttext {ttf \"a \n"},
   };
   for (const Case& c : cases) {
@@ -214,6 +216,129 @@ TEST(Povray3Mode, RulesInTheModeAndTheSameTextOutsideIt) {
     } else {
       EXPECT_TRUE(off.result.output.ends_with(c.outside)) << off.result.output;
     }
+  }
+}
+
+// The rules by which the mode leaves POV-Ray's text to POV-Ray, each in the mode and the same scene
+// without it, which gives what it always gave: the whole console is compared where it matters.
+TEST(Povray3Mode, KalvaneChangesOnlyWhatIsItsOwn) {
+  struct Case {
+    const char* rule;
+    Files files;           // the scene first, without its #version line
+    int exitInMode;
+    std::string inMode;    // "$.POV" after the #version line, or the end of the output for a fatal error
+    int exitOutside;
+    std::string outside;   // "$.POV" without the mode, or the end of the output for a fatal error
+    const char* consoleOutside = "";  // a message the console shows without the mode only
+  };
+  const Case cases[] = {
+      {"1, 2: POV-Ray's functions, an unknown name in their arguments, function bodies",
+       {{"scene.pov",
+         "#declare Foo = 3;\n#declare Q = pow(Foo,2)+1;\n#declare M = max(Foo,2);\n"
+         "#declare F = function { pow(x,2) + pow(z,2) - 1 }\n"
+         "#declare G = function { 1-(min(pow(x*x + y*y, 0.25), 1) -0.0001) }\n"}},
+       0,
+       "/*scene.pov:2*/\t#declare Foo = 3;\n/*scene.pov:3*/\t#declare Q = pow(Foo,2)+1;\n"
+       "/*scene.pov:4*/\t#declare M = max(Foo,2);\n/*scene.pov:5*/\t#declare F = function { pow(x,2) + pow(z,2) - 1 }\n"
+       "/*scene.pov:6*/\t#declare G = function { 1-(min(pow(x*x + y*y, 0.25), 1) -0.0001) }\n",
+       0,
+       "/*scene.pov:1*/\t#declare Foo= 3 ;\n/*scene.pov:2*/\t#declare Q= 10 ;\n/*scene.pov:3*/\t#declare M= 3 ;\n"
+       "/*scene.pov:4*/\t#declare F = function { -1 }\n/*scene.pov:5*/\t#declare G = function { 1.0001 }\n"},
+      {"1: a group of POV-Ray's raises no math error",
+       {{"scene.pov", "sphere { 0, 1 scale 1/vlength(1) }\nbox { 0, atan2(x, z) }\n"}},
+       0, "/*scene.pov:2*/\tsphere { 0, 1 scale 1/vlength(1) }\n/*scene.pov:3*/\tbox { 0, atan2(x, z) }\n",
+       0, "/*scene.pov:1*/\tsphere { 0 , 1 scale 1 / vlength ( 1 ) }\n/*scene.pov:2*/\tbox { 0 ,atan2 ( x , z ) }\n",
+       "Math error in scene.pov:1, function '/' op. (0): Overflow range error"},
+      {"1: POV-Ray's numbers kept; Kalvane's groups in degrees, with its own functions",
+       {{"scene.pov",
+         "#declare S = sin(0.5) + 2*-3 + 0.123456789012345;\n#eval K = 1\n#declare T = sin(30*K);\n"
+         "#declare U = fact(5);\n"}},
+       0,
+       "/*scene.pov:2*/\t#declare S = sin(0.5) + 2*-3 + 0.123456789012345;\n/*scene.pov:4*/\t#declare T= 0.5 ;\n"
+       "/*scene.pov:5*/\t#declare U= 120 ;\n",
+       0,
+       "/*scene.pov:1*/\t#declare S= -2.8678166755 ;\n/*scene.pov:3*/\t#declare T= 0.5 ;\n"
+       "/*scene.pov:4*/\t#declare U= 120 ;\n"},
+      {"5: vectors without commas: of POV-Ray's names kept, of Kalvane's a negative value parenthesised",
+       {{"scene.pov",
+         "#declare Height = 1; #declare Dist4 = -5;\ntranslate <Col1 Height Dist4>\n#eval C = -8\n#eval H = 1\n"
+         "#eval D = -5\ntranslate <C H D>\n"}},
+       0,
+       "/*scene.pov:2*/\t#declare Height = 1; #declare Dist4 = -5;\n/*scene.pov:3*/\ttranslate <Col1 Height Dist4>\n"
+       "/*scene.pov:7*/\ttranslate < -8  1  (-5) >\n",
+       0,
+       "/*scene.pov:1*/\t#declare Height= 1 ;#declare Dist4= -5 ;\n/*scene.pov:2*/\ttranslate <Col1  1  -5 >\n"
+       "/*scene.pov:6*/\ttranslate < -8  1  -5 >\n"},
+      {"3: strings byte for byte: blanks, digits, //, escaped quotes and backslashes, Kalvane's names",
+       {{"scene.pov",
+         "#eval K = 2\n#declare R = \"refl. 0.0 | refl. 0.5\";\n"
+         "#declare Header1=\"<!DOCTYPE html PUBLIC \\\"-//W3C//DTD\";\n"
+         "text { ttf \"a.ttf\" \"K is 2 \\\\ // \\\"K\\\"\" 0.1, 0 translate K }\n"
+         "#debug \"  #local K=K+1;\"\nsphere { K, 1 }\n"}},
+       0,
+       "/*scene.pov:3*/\t#declare R = \"refl. 0.0 | refl. 0.5\";\n"
+       "/*scene.pov:4*/\t#declare Header1=\"<!DOCTYPE html PUBLIC \\\"-//W3C//DTD\";\n"
+       "/*scene.pov:5*/\ttext {ttf \"a.ttf\" \"K is 2 \\\\ // \\\"K\\\"\" 0.1 ,0 translate  2 }\n"
+       "/*scene.pov:6*/\t#debug \"  #local K=K+1;\"\n/*scene.pov:7*/\tsphere { 2 ,1 }\n",
+       0,
+       "/*scene.pov:2*/\t#declare R = \"refl.  0 |refl. 0.5\" ;\n"
+       "/*scene.pov:3*/\t#declare Header1 = \"<!DOCTYPE html PUBLIC \\\" - \n"
+       "/*scene.pov:4*/\ttext {ttf \"a.ttf\" \"K is  2 \\\\ \n/*scene.pov:5*/\t#debug \" #local K=K+1 ;\" \n"
+       "/*scene.pov:6*/\tsphere { 2 , 1 }\n"},
+      {"3: a directive name inside a string is text",
+       {{"scene.pov", "#declare S = \"x #if (y) #else\";\n#include \"part.inc\"\n"}, {"part.inc", "box { 0, 1 }\n"}},
+       0, "/*scene.pov:2*/\t#declare S = \"x #if (y) #else\";\n/*part.inc:1*/\tbox { 0, 1 }\n",
+       1, "scene.pov:1 #if: Can not evaluate < (y) #else\";> to a number\n\n"},
+      {"3: the parenthesis check reads strings whole: no warning",
+       {{"scene.pov", "#declare V = 2;\n#declare W = concat(\"#declare V=\", str(V,0,0), \";\");\n"}},
+       0, "/*scene.pov:2*/\t#declare V = 2;\n/*scene.pov:3*/\t#declare W = concat(\"#declare V=\", str(V,0,0), \";\");\n",
+       1, "scene.pov:2 Syntax Error in nested parenthesis\n\n"},
+      {"4: #declare with Kalvane's value on its right; the name it sets is POV-Ray's",
+       {{"scene.pov", "#eval K = 2\n#declare Angle = K*10;\nbox { Angle, 1 }\n"}},
+       0, "/*scene.pov:3*/\t#declare Angle= 20 ;\n/*scene.pov:4*/\tbox { Angle, 1 }\n",
+       0, "/*scene.pov:2*/\t#declare Angle= 20 ;\n/*scene.pov:3*/\tbox { 20 , 1 }\n"},
+      {"4: Kalvane's #if on a name of POV-Ray's says so",
+       {{"scene.pov", "#declare Turn = 30;\n#if (Turn > 20)\n#endif\n"}},
+       1,
+       "scene.pov:3 #if: Can not evaluate < (Turn > 20)> to a number: Turn is POV-Ray's (set by #declare or "
+       "#local); Kalvane's variables are set with #eval\n\n",
+       0, "/*scene.pov:1*/\t#declare Turn= 30 ;\n"},
+      {"6: a file's #local stays in the file: a macro of its own around it",
+       {{"scene.pov", "#declare V = 1;\n#include \"part.inc\"\nsphere { 0, V }\n"},
+        {"part.inc", "#local V = 5;\nbox { 0, V }\n"}},
+       0,
+       "/*scene.pov:2*/\t#declare V = 1;\n/*part.inc:1*/\t#macro Kalvane_File_1()\n/*part.inc:1*/\t#local V = 5;\n"
+       "/*part.inc:2*/\tbox { 0, V }\n/*part.inc:2*/\t#end Kalvane_File_1()\n/*scene.pov:4*/\tsphere { 0, V }\n",
+       0,
+       "/*scene.pov:1*/\t#declare V= 1 ;\n/*part.inc:1*/\t#local V= 5 ;\n/*part.inc:2*/\tbox { 0 , 5 }\n"
+       "/*scene.pov:3*/\tsphere { 0 , 5 }\n"},
+      {"6: a file with #local only inside a macro, and a line range, stay unwrapped",
+       {{"scene.pov", "#include \"macro.inc\"\n#include \"part.inc,1\"\n"},
+        {"macro.inc", "#macro M(A) #local B = A; #end\n"}, {"part.inc", "#local V = 5;\n"}},
+       0, "/*macro.inc:1*/\t#macro M(A) #local B = A; #end\n/*part.inc:1*/\t#local V = 5;\n",
+       0, "/*macro.inc:1*/\t#macro M ( A ) #local B = A ;#end \n/*part.inc:1*/\t#local V= 5 ;\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Files inMode = c.files;
+    inMode.front().second = "#version 3.7;\n" + inMode.front().second;
+    Parse on = ParseFiles(inMode);
+    EXPECT_EQ(on.result.exitCode, c.exitInMode) << on.result.output;
+    if (c.exitInMode == 0) {
+      EXPECT_EQ(on.scenePov, "/*scene.pov:1*/\t#version 3.7;\n" + c.inMode);
+      EXPECT_EQ(on.result.output.find("WARNING"), std::string::npos) << on.result.output;
+      EXPECT_EQ(on.result.output.find("Math error"), std::string::npos) << on.result.output;
+    } else {
+      EXPECT_TRUE(on.result.output.ends_with(c.inMode)) << on.result.output;
+    }
+    Parse off = ParseFiles(c.files);
+    EXPECT_EQ(off.result.exitCode, c.exitOutside) << off.result.output;
+    if (c.exitOutside == 0) {
+      EXPECT_EQ(off.scenePov, c.outside);
+    } else {
+      EXPECT_TRUE(off.result.output.ends_with(c.outside)) << off.result.output;
+    }
+    EXPECT_NE(off.result.output.find(c.consoleOutside), std::string::npos) << off.result.output;
   }
 }
 

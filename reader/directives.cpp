@@ -14,6 +14,7 @@
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "fastpath/evaluateline.h"
+#include "povray3/povray3mode.h"
 #include "reader/varfile.h"
 #include "render/renderoptions.h"
 #include "vars/variablelist.h"
@@ -61,6 +62,12 @@ double EvaluateArgument(Directive directive, const std::string& argument) {
   std::string text = argument;
   double value = 0.0;
   if (!EvaluateLine(text, &value)) {
+    // POV-Ray 3 mode: a name that #declare or #local gave to POV-Ray.
+    if (const std::string name = povray3Mode ? PovrayNameIn(argument) : std::string(); !name.empty()) {
+      ReportError("%s: Can not evaluate <%s> to a number: %s is POV-Ray's (set by #declare or #local); "
+                  "Kalvane's variables are set with #eval",
+                  DirectiveNames[directive].data(), argument.c_str(), name.c_str());
+    }
     ReportError("%s: Can not evaluate <%s> to a number", DirectiveNames[directive].data(), argument.c_str());
   }
   return value;
@@ -156,7 +163,10 @@ DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int
     return DirectiveConsumed;
   }
 
-  const Found found = FindDirective(line);
+  // In POV-Ray 3 mode a directive name inside a string is text.
+  std::string blanked;
+  if (povray3Mode && line.find('"') != std::string::npos) blanked = WithStringsBlanked(line);
+  const Found found = FindDirective(blanked.empty() ? std::string_view(line) : std::string_view(blanked));
   switch (found.directive) {
     case If: {
       if (current.IsSkipping()) ++stack.skipDepth;

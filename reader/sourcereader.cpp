@@ -249,6 +249,12 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
   errorContext = {fileName, lineCounter};
   COutputAnnotation annotation(fileName);
   printf("\nParsing %s...", fileName);
+  // POV-Ray 3 mode: POV-Ray keeps the #local names of a file it reads to the
+  // file; a file read whole is written inside a macro of its own to keep them so.
+  const std::string fileMacro = nested && povray3Mode && firstLine <= 0 && lastLine <= 0 && HoldsFileLocal(openedName)
+                                    ? NextFileMacroName()
+                                    : std::string();
+  if (!fileMacro.empty()) WriteOutputLine("#macro " + fileMacro + "()", annotation);
 
   int16_t commentDepth = 0;
   bool stopReading = false;
@@ -296,7 +302,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
           break;
         case DirectiveOrdinary:
           if (povray3Mode && WriteUngroupableLine(line, fileName, lineCounter, annotation)) break;
-          EvaluateLine(line, nullptr);
+          EvaluateSceneLine(line);
           WriteOutputLine(line, annotation);
           break;
         case DirectiveReturn:
@@ -341,6 +347,7 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
   if (commentDepth != 0) ReportError("Can not found end of Comment !");
   languageStack.CheckEndOfFile();
   if (!nested) languageStack.CheckEndOfScene();
+  if (!fileMacro.empty()) WriteOutputLine("#end " + fileMacro + "()", annotation);
   errorContext = {fileName, lineCounter};
   LeaveFile(file, parentContext);
   if (nested) printf("\nParsing %s...", parentContext.fileName);

@@ -14,7 +14,7 @@ static void CheckBalanced(int16_t parenDepth) {
   }
 }
 
-void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens) {
+void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens, Quotes quotes) {
   // The scan state in locals: the class table of the situation changes only
   // at '(', ')' and '"'.
   int16_t parenDepth = 0;
@@ -26,11 +26,26 @@ void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens)
   size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
     auto ch = static_cast<unsigned char>(data[i]);
+    if (ch == '"' && quotes == Quotes::WholeStrings) {
+      // The string is a token of its own, whatever comes before and after it.
+      if (i != start) tokens.emplace_back(data + start, i - start);
+      start = i;
+      i = StringEnd(text, i) - 1;
+      tokens.emplace_back(data + start, i + 1 - start);
+      start = i + 1;
+      tokenClass = 0;
+      continue;
+    }
     if (ChangesSituation[ch]) {
       TrackSituation(ch, parenDepth, inQuote);
       classes = SituationClasses(parenDepth, inQuote);
     }
     int16_t b = classes[ch];
+    // After a string the next token starts afresh: no empty token before it.
+    if (tokenClass == 0 && i == start && start != 0) {
+      tokenClass = b;
+      continue;
+    }
     if (tokenClass == 0) tokenClass = b;
     if (b != tokenClass || b == ClassParenthesis) {
       tokens.emplace_back(data + start, i - start);
@@ -39,5 +54,6 @@ void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens)
     }
   }
   CheckBalanced(parenDepth);
-  tokens.emplace_back(data + start, size - start);
+  // A string that ends the text is its last token.
+  if (start != size || tokenClass != 0 || size == 0) tokens.emplace_back(data + start, size - start);
 }

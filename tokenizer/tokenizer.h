@@ -87,23 +87,48 @@ inline void TrackSituation(unsigned char c, int16_t& parenDepth, uint8_t& inQuot
 
 // The situation of a scan: its parenthesis depth and whether it is inside
 // quotes. Each scan, and each classification of the first characters of a
-// line's or a group's tokens, has its own.
+// line's or a group's tokens, has its own. With wholeStrings a '"' opens a
+// token that is a whole string (WholeStrings below), after which the scan
+// goes on as before it: the quote changes nothing.
 struct TokenizerState {
   int16_t parenDepth = 0;
   uint8_t inQuote = 0;
+  bool wholeStrings = false;
 
   // The class of ch at this point of the scan; updates parenDepth and inQuote.
   int16_t Classify(char ch) {
     auto c = static_cast<unsigned char>(ch);
-    if (ChangesSituation[c]) TrackSituation(c, parenDepth, inQuote);
+    if (ChangesSituation[c] && !(wholeStrings && c == '"')) TrackSituation(c, parenDepth, inQuote);
     return ClassIn(c, parenDepth, inQuote);
   }
 };
 
+// Where the string that opens with the quote at text[quote] ends: just past
+// its closing quote, or at the end of text when it does not close. A
+// backslash takes the next character with it, so that "a\"b" is one string
+// and "\\" a string of one escaped backslash. Every scan that follows quotes
+// in POV-Ray 3 mode reads strings by this rule.
+inline size_t StringEnd(std::string_view text, size_t quote) {
+  for (size_t i = quote + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// How a tokenizer reads double quotes: as word characters that switch the
+// classes of what follows (the line language as it was made), or as the
+// opening of a string that is one token of its own, its parentheses and
+// punctuation its own text (POV-Ray 3 mode).
+enum class Quotes : uint8_t { Switch, WholeStrings };
+
 // The tokens of text as views into it, appended to tokens: runs of one class,
 // every parenthesis a token of its own, the last token appended even when it
 // is empty. Unbalanced parentheses are fatal.
-void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens);
+void TokenizeViews(std::string_view text, std::vector<std::string_view>& tokens, Quotes quotes = Quotes::Switch);
 
 // The first character of a token, NUL for an empty one (a class of its own: blank).
 inline char FirstCharacter(std::string_view token) { return token.empty() ? '\0' : token.front(); }

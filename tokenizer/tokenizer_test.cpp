@@ -90,6 +90,29 @@ TEST(Tokenizer, CutsTextsIntoTokens) {
   }
 }
 
+// POV-Ray 3 mode's reading: a string is a token of its own, a backslash in it takes the next
+// character with it, and what follows it is read as if it were not there.
+TEST(Tokenizer, WholeStringsAreTokensOfTheirOwn) {
+  const TokenCase cases[] = {
+      {"\"two words\"", "\"two words\""},
+      {"f(\"(\", x)", "f|(|\"(\"|,| |x|)"},                 // its parenthesis is its own
+      {"\"a\\\"b\" c", "\"a\\\"b\"| |c"},                     // an escaped quote does not end it
+      {"\"\\\\\" (x)", "\"\\\\\"| |(|x|)"},                   // nor does an escaped backslash begin one
+      {"a\"b\"c", "a|\"b\"|c"},
+      {"\"a\"\"b\"", "\"a\"|\"b\""},
+      {"\"a\"(b)", "\"a\"|(|b|)"},                          // no empty token after a string
+      {"\"open ( to the end", "\"open ( to the end"},
+      {"<\"x\", 1>", "<|\"x\"|,| |1|>"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> views;
+    TokenizeViews(c.text, views, Quotes::WholeStrings);
+    EXPECT_EQ(JoinViews(views), c.tokens) << c.text;
+  }
+  EXPECT_EQ(StringEnd("\"a\\\"b\" c", 0), 6u);
+  EXPECT_EQ(StringEnd("x \"abc", 2), 6u);
+}
+
 TEST(Tokenizer, ClassifiesByQuoteAndDepth) {
   // Each character with the class it has at its place in one scan.
   const std::string text = std::string("<,=+-(<,=+)\"<,=+()\" ;x\xe9\t") + '\0';
