@@ -78,6 +78,26 @@ int DistinctColours(const Image& image) {
   return static_cast<int>(colours.size());
 }
 
+// Renders scene in dir at 64x48 through Kalvane, and again by POV-Ray alone with the options of
+// "$.DEF" that the pass wrote: the pixels are the same, and neither run raised an error.
+void ExpectRendersAsWithoutKalvane(const TempDir& dir, const std::string& scene) {
+  ChildResult result = RunKalvane(dir, {"+I" + scene, "+W64", "+H48"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output.find("Math error"), std::string::npos) << result.output;
+  ProgramRun alone;
+  alone.arguments = {PovrayFolder() + "/povray", "$.DEF", "+I" + scene, "+Oalone.tga"};
+  alone.dir = dir.Path();
+  alone.environment["HOME"] = dir.Path();
+  alone.timeoutSeconds = 120;
+  ChildResult reference = RunProgram(alone);
+  ASSERT_EQ(reference.exitCode, 0) << reference.output;
+  Image withKalvane = ReadTarga(dir.File("data.tga"));
+  Image withoutKalvane = ReadTarga(dir.File("alone.tga"));
+  EXPECT_EQ(withKalvane.width, 64);
+  EXPECT_GE(DistinctColours(withKalvane), 10) << "the image is blank";
+  EXPECT_TRUE(withKalvane.pixels == withoutKalvane.pixels) << "the images differ";
+}
+
 TEST(Render, ExampleSceneBecomesAnImage) {
   TempDir dir;
   CopyExample(dir, "ring.pov");
@@ -209,20 +229,7 @@ TEST(Render, Povray3LoopMakesAllItsObjects) {
 TEST(Render, Povray3SceneRendersAsWithoutKalvane) {
   TempDir dir;
   WriteFile(dir.File("row.pov"), Povray3Scene);
-  ChildResult result = RunKalvane(dir, {"+Irow.pov", "+W64", "+H48"});
-  ASSERT_EQ(result.exitCode, 0) << result.output;
-  ProgramRun alone;
-  alone.arguments = {PovrayFolder() + "/povray", "$.DEF", "+Irow.pov", "+Oalone.tga"};
-  alone.dir = dir.Path();
-  alone.environment["HOME"] = dir.Path();
-  alone.timeoutSeconds = 120;
-  ChildResult reference = RunProgram(alone);
-  ASSERT_EQ(reference.exitCode, 0) << reference.output;
-  Image withKalvane = ReadTarga(dir.File("data.tga"));
-  Image withoutKalvane = ReadTarga(dir.File("alone.tga"));
-  EXPECT_EQ(withKalvane.width, 64);
-  EXPECT_GE(DistinctColours(withKalvane), 10) << "the image is blank";
-  EXPECT_TRUE(withKalvane.pixels == withoutKalvane.pixels) << "the images differ";
+  ExpectRendersAsWithoutKalvane(dir, "row.pov");
 }
 
 // Scenes of POV-Ray 3.7's own language that POV-Ray 3 mode hands on as POV-Ray's text: functions and
@@ -274,21 +281,7 @@ TEST(Render, Povray3LanguageRendersAsWithoutKalvane) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     for (const auto& [name, content] : c.files) WriteFile(dir.File(name), content);
-    ChildResult result = RunKalvane(dir, {"+Iscene.pov", "+W64", "+H48"});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(result.output.find("Math error"), std::string::npos) << result.output;
-    ProgramRun alone;
-    alone.arguments = {PovrayFolder() + "/povray", "$.DEF", "+Iscene.pov", "+Oalone.tga"};
-    alone.dir = dir.Path();
-    alone.environment["HOME"] = dir.Path();
-    alone.timeoutSeconds = 120;
-    ChildResult reference = RunProgram(alone);
-    ASSERT_EQ(reference.exitCode, 0) << reference.output;
-    Image withKalvane = ReadTarga(dir.File("data.tga"));
-    Image withoutKalvane = ReadTarga(dir.File("alone.tga"));
-    EXPECT_EQ(withKalvane.width, 64);
-    EXPECT_GE(DistinctColours(withKalvane), 10) << "the image is blank";
-    EXPECT_TRUE(withKalvane.pixels == withoutKalvane.pixels) << "the images differ";
+    ExpectRendersAsWithoutKalvane(dir, "scene.pov");
   }
 }
 

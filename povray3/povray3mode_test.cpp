@@ -47,6 +47,43 @@ Parse ParseFiles(const Files& files, double languageVersion = 2.0) {
   return parse;
 }
 
+// A scene parsed with the mode on (a #version line put first) and without it.
+struct ModeCase {
+  const char* rule;
+  Files files;           // the scene first, without its #version line
+  int exitInMode;
+  std::string inMode;    // "$.POV" after the #version line, or the end of the output for a fatal error
+  int exitOutside;
+  std::string outside;   // "$.POV" without the mode, or the end of the output for a fatal error
+  const char* consoleOutside = "";  // a message the console shows without the mode only
+};
+
+// quiet: a scene that the mode takes whole shows no warning and no math error there.
+void ExpectInModeAndOutside(const ModeCase& c, bool quiet) {
+  SCOPED_TRACE(c.rule);
+  Files inMode = c.files;
+  inMode.front().second = "#version 3.7;\n" + inMode.front().second;
+  Parse on = ParseFiles(inMode);
+  EXPECT_EQ(on.result.exitCode, c.exitInMode) << on.result.output;
+  if (c.exitInMode == 0) {
+    EXPECT_EQ(on.scenePov, "/*scene.pov:1*/\t#version 3.7;\n" + c.inMode);
+    if (quiet) {
+      EXPECT_EQ(on.result.output.find("WARNING"), std::string::npos) << on.result.output;
+      EXPECT_EQ(on.result.output.find("Math error"), std::string::npos) << on.result.output;
+    }
+  } else {
+    EXPECT_TRUE(on.result.output.ends_with(c.inMode)) << on.result.output;
+  }
+  Parse off = ParseFiles(c.files);
+  EXPECT_EQ(off.result.exitCode, c.exitOutside) << off.result.output;
+  if (c.exitOutside == 0) {
+    EXPECT_EQ(off.scenePov, c.outside);
+  } else {
+    EXPECT_TRUE(off.result.output.ends_with(c.outside)) << off.result.output;
+  }
+  EXPECT_NE(off.result.output.find(c.consoleOutside), std::string::npos) << off.result.output;
+}
+
 TEST(Povray3Mode, DirectiveWordsAndBlockDepth) {
   EXPECT_EQ(DirectiveWords("#while (I < 3) #debug \"#if\" #end"),
             (std::vector<std::string_view>{"while", "debug", "end"}));
@@ -142,15 +179,7 @@ TEST(Povray3Mode, ParenthesisCheckAgreesWithTheEvaluation) {
 // Each rule with the mode switched on by the scene's #version line, and the same text without it, which
 // goes as it always has.
 TEST(Povray3Mode, RulesInTheModeAndTheSameTextOutsideIt) {
-  struct Case {
-    const char* rule;
-    Files files;             // the scene first, without its #version line
-    int exitInMode;
-    std::string inMode;      // "$.POV" after the #version line, or the end of the output for a fatal error
-    int exitOutside;         // the exit code without the mode
-    std::string outside;     // "$.POV" without the mode, or the end of the output for a fatal error
-  };
-  const Case cases[] = {
+  const ModeCase cases[] = {
       {"1, 2: a block as it stands; its counter forgotten",
        {{"scene.pov",
          "#declare N = 2;\n#while (N > 0)   // two\n  sphere { <N, 0, 0>, 1 }\n  #if (N = 1) #else box {} #end\n"
@@ -198,40 +227,13 @@ TEST(Povray3Mode, RulesInTheModeAndTheSameTextOutsideIt) {
        0, "/*scene.pov:2*/\ttext { ttf \"a//b.ttf\" \"/*x*/\" 1, 0 }\n",
        0, "/*scene.pov:1*/\ttext {ttf \"a \n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rule);
-    Files inMode = c.files;
-    inMode.front().second = "#version 3.7;\n" + inMode.front().second;
-    Parse on = ParseFiles(inMode);
-    EXPECT_EQ(on.result.exitCode, c.exitInMode) << on.result.output;
-    if (c.exitInMode == 0) {
-      EXPECT_EQ(on.scenePov, "/*scene.pov:1*/\t#version 3.7;\n" + c.inMode);
-    } else {
-      EXPECT_TRUE(on.result.output.ends_with(c.inMode)) << on.result.output;
-    }
-    Parse off = ParseFiles(c.files);
-    EXPECT_EQ(off.result.exitCode, c.exitOutside) << off.result.output;
-    if (c.exitOutside == 0) {
-      EXPECT_EQ(off.scenePov, c.outside);
-    } else {
-      EXPECT_TRUE(off.result.output.ends_with(c.outside)) << off.result.output;
-    }
-  }
+  for (const ModeCase& c : cases) ExpectInModeAndOutside(c, false);
 }
 
 // The rules by which the mode leaves POV-Ray's text to POV-Ray, each in the mode and the same scene
 // without it, which gives what it always gave: the whole console is compared where it matters.
 TEST(Povray3Mode, KalvaneChangesOnlyWhatIsItsOwn) {
-  struct Case {
-    const char* rule;
-    Files files;           // the scene first, without its #version line
-    int exitInMode;
-    std::string inMode;    // "$.POV" after the #version line, or the end of the output for a fatal error
-    int exitOutside;
-    std::string outside;   // "$.POV" without the mode, or the end of the output for a fatal error
-    const char* consoleOutside = "";  // a message the console shows without the mode only
-  };
-  const Case cases[] = {
+  const ModeCase cases[] = {
       {"1, 2: POV-Ray's functions, an unknown name in their arguments, function bodies",
        {{"scene.pov",
          "#declare Foo = 3;\n#declare Q = pow(Foo,2)+1;\n#declare M = max(Foo,2);\n"
@@ -318,28 +320,7 @@ TEST(Povray3Mode, KalvaneChangesOnlyWhatIsItsOwn) {
        0, "/*macro.inc:1*/\t#macro M(A) #local B = A; #end\n/*part.inc:1*/\t#local V = 5;\n",
        0, "/*macro.inc:1*/\t#macro M ( A ) #local B = A ;#end \n/*part.inc:1*/\t#local V= 5 ;\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rule);
-    Files inMode = c.files;
-    inMode.front().second = "#version 3.7;\n" + inMode.front().second;
-    Parse on = ParseFiles(inMode);
-    EXPECT_EQ(on.result.exitCode, c.exitInMode) << on.result.output;
-    if (c.exitInMode == 0) {
-      EXPECT_EQ(on.scenePov, "/*scene.pov:1*/\t#version 3.7;\n" + c.inMode);
-      EXPECT_EQ(on.result.output.find("WARNING"), std::string::npos) << on.result.output;
-      EXPECT_EQ(on.result.output.find("Math error"), std::string::npos) << on.result.output;
-    } else {
-      EXPECT_TRUE(on.result.output.ends_with(c.inMode)) << on.result.output;
-    }
-    Parse off = ParseFiles(c.files);
-    EXPECT_EQ(off.result.exitCode, c.exitOutside) << off.result.output;
-    if (c.exitOutside == 0) {
-      EXPECT_EQ(off.scenePov, c.outside);
-    } else {
-      EXPECT_TRUE(off.result.output.ends_with(c.outside)) << off.result.output;
-    }
-    EXPECT_NE(off.result.output.find(c.consoleOutside), std::string::npos) << off.result.output;
-  }
+  for (const ModeCase& c : cases) ExpectInModeAndOutside(c, true);
 }
 
 }  // namespace
