@@ -56,7 +56,7 @@ static void WriteBatchLines(CTextFile& file, const std::string& programPath, con
   PutLine(file, BatchFileName, "@echo off");
   std::string call = FormatText("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName);
   // An animation's pass renders its one frame of POV-Ray's animation.
-  if (options.animation.framesGiven) call += " " + FrameSwitches(loopValue);
+  if (options.animation.framesGiven) call.append(" ").append(FrameSwitches(loopValue));
   PutLine(file, BatchFileName, call);
   PutLine(file, BatchFileName, "if ERRORLEVEL 75 GOTO LEVEL_75");
   PutLine(file, BatchFileName, "if ERRORLEVEL 3 GOTO LEVEL_3");
