@@ -350,7 +350,6 @@ uint64_t DerivedTag(char op, int side, const char* literal, size_t size) {
 struct OperationTokens {
   const char* texts[3];
   size_t sizes[3];
-  uint8_t classes[3];
 };
 bool CutOperation(const LineState& s, const GroupSpan& g, OperationTokens& tokens) {
   const char* const stop = s.line + g.end;
@@ -365,8 +364,36 @@ bool CutOperation(const LineState& s, const GroupSpan& g, OperationTokens& token
     while (classes[static_cast<unsigned char>(*++at)] == tokenClass) {
     }
     tokens.sizes[t] = static_cast<size_t>(at - tokens.texts[t]);
-    tokens.classes[t] = tokenClass;
   }
+  return at == stop;
+}
+
+// The tokens of a group of three: a word, an operator of one byte and a
+// word, blanks between them or none, found by a scan made for this shape
+// alone. False for any other group, which AnswerOperation then leaves to the
+// ladder below it (every group of three that it answers has this shape).
+// Apart from CutOperation, which a group of three took before: instructions
+// on the 10,000-variable scene 635.2 M -> 626.7 M (callgrind).
+bool CutBinaryOperation(const LineState& s, const GroupSpan& g, OperationTokens& tokens) {
+  const uint8_t* classes = ScanClasses[ScanOutside].data();
+  auto classOf = [classes](const char* at) { return classes[static_cast<unsigned char>(*at)]; };
+  const char* const stop = s.line + g.end;
+  const char* at = s.line + g.start;
+  tokens.texts[0] = at;
+  if (classOf(at) != ClassWord) return false;
+  while (classOf(++at) == ClassWord) {
+  }
+  tokens.sizes[0] = static_cast<size_t>(at - tokens.texts[0]);
+  while (at < stop && classOf(at) == ClassBlank) ++at;
+  if (at >= stop || classOf(at) != ClassOperator || classOf(at + 1) == ClassOperator) return false;
+  tokens.texts[1] = at++;
+  tokens.sizes[1] = 1;
+  while (at < stop && classOf(at) == ClassBlank) ++at;
+  if (at >= stop || classOf(at) != ClassWord) return false;
+  tokens.texts[2] = at;
+  while (classOf(++at) == ClassWord) {
+  }
+  tokens.sizes[2] = static_cast<size_t>(at - tokens.texts[2]);
   return at == stop;
 }
 
@@ -388,8 +415,8 @@ Answer AppendDerived(LineState& s, const CVariable::Derived& derived) {
 // NeedsMore for any other group, and for a division by zero.
 Answer AnswerOperation(LineState& s, const GroupSpan& g, uint32_t hash, GroupResult& result) {
   OperationTokens tokens;
-  if ((g.count != 1 && g.count != 3) || !CutOperation(s, g, tokens)) return Answer::NeedsMore;
-  if (g.count == 3 && (tokens.classes[1] != ClassOperator || tokens.sizes[1] != 1)) return Answer::NeedsMore;
+  const bool cut = g.count == 3 ? CutBinaryOperation(s, g, tokens) : g.count == 1 && CutOperation(s, g, tokens);
+  if (!cut) return Answer::NeedsMore;
   const CVariable* operands[3] = {nullptr, nullptr, nullptr};
   result.readCount = 0;
   for (int t = 0; t < g.count; ++t) {

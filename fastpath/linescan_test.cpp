@@ -248,6 +248,7 @@ TEST(LineScan, AdversarialLinesGiveWhatTheTokenListGives) {
       // Shapes answered without the evaluator, and their neighbours that are not.
       "r", "x", "v1", "r-7", "7-r", "r/y", "r/0", "0/r", "x*2", "v1*2", "r*r", "1/3 2/3", "0.1+0.2", ".5*2.", "r^2",
       "r!", "r*2*2", "1234567890123456*2", "r - 2", "(r)*2", "r*(2)", std::string("r\0*\t2", 5), "7+7", "Pi*2 Pi",
+      "r*-2", "r *- 2", "2-*r", "r * * 2", "r\t*\t2", "r*2r", "2r*r", "r*x", "x*r", "x*1", "1*x", "r*1234567 1234567*r",
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(Shown(line));
