@@ -16,16 +16,6 @@ namespace {
 // The ends the program has: the hand-over to COMSPEC=/bin/true (0) and its own exit codes 1 to 5.
 bool IsProgramExit(int code) { return code >= 0 && code <= 5; }
 
-ChildResult RunKalvane(const TempDir& dir, const std::vector<std::string>& arguments) {
-  ProgramRun run;
-  run.arguments = {KalvanePath()};
-  run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-  run.dir = dir.Path();
-  run.environment["COMSPEC"] = "/bin/true";
-  run.timeoutSeconds = 60;
-  return RunProgram(run);
-}
-
 // The text of "$.POV" without its annotations and line ends.
 std::string Payload(const std::string& scene) {
   std::string text;
@@ -138,7 +128,7 @@ TEST(BadInput, EndsWithAMessageOrTheSpecifiedResult) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     for (const auto& [name, content] : c.files) WriteFile(dir.File(name), content);
-    ChildResult result = RunKalvane(dir, c.arguments);
+    ChildResult result = RunKalvaneToHandOver(dir, c.arguments);
     if (c.exitCode < 0) {
       EXPECT_TRUE(IsProgramExit(result.exitCode)) << result.exitCode;
     } else {

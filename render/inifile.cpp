@@ -11,22 +11,17 @@
 #include "render/renderoptions.h"
 
 // How a key's value is taken. Word: the switch letters followed by the value.
-// Bool: the switch with + or -. The others set one field of a 2.2 setting
+// Bool: the switch with + or -. Flag and Real set one field of a 2.2 setting
 // whose switch would also reset its neighbours (+A sets the threshold back
-// to 0.3).
+// to 0.3); the others set a field of their own.
 enum class KeyUse {
   Word,
   Bool,
-  Antialias,
-  AntialiasThreshold,
-  Jitter,
-  JitterAmount,
-  Display,
+  Flag,
+  Real,
   Palette,
-  OutputToFile,
   OutputFileType,
   BitsPerColor,
-  Bounding,
   BoundingThreshold,
 };
 
@@ -34,6 +29,8 @@ struct IniKey {
   const char* key;
   const char* letters;
   KeyUse use;
+  uint8_t RenderOptions::*flag = nullptr;  // the field of a Flag
+  double RenderOptions::*real = nullptr;   // the field of a Real
 };
 
 // The keys of POV-Ray 2.2's settings, and the consoles of the streams; the
@@ -56,16 +53,16 @@ static const IniKey keys[] = {
     {"Pause_When_Done", "P", KeyUse::Bool},
     {"Test_Abort", "X", KeyUse::Bool},
     {"Continue_Trace", "C", KeyUse::Bool},
-    {"Antialias", "", KeyUse::Antialias},
-    {"Antialias_Threshold", "", KeyUse::AntialiasThreshold},
-    {"Jitter", "", KeyUse::Jitter},
-    {"Jitter_Amount", "", KeyUse::JitterAmount},
-    {"Display", "", KeyUse::Display},
+    {"Antialias", "", KeyUse::Flag, &RenderOptions::antialias},
+    {"Antialias_Threshold", "", KeyUse::Real, nullptr, &RenderOptions::aaThreshold},
+    {"Jitter", "", KeyUse::Flag, &RenderOptions::jitter},
+    {"Jitter_Amount", "", KeyUse::Real, nullptr, &RenderOptions::jitterScale},
+    {"Display", "", KeyUse::Flag, &RenderOptions::displayOn},
     {"Palette", "", KeyUse::Palette},
-    {"Output_to_File", "", KeyUse::OutputToFile},
+    {"Output_to_File", "", KeyUse::Flag, &RenderOptions::fileOutput},
     {"Output_File_Type", "", KeyUse::OutputFileType},
     {"Bits_Per_Color", "", KeyUse::BitsPerColor},
-    {"Bounding", "", KeyUse::Bounding},
+    {"Bounding", "", KeyUse::Flag, &RenderOptions::boundingSlabs},
     {"Bounding_Threshold", "", KeyUse::BoundingThreshold},
     {"All_Console", "GA", KeyUse::Bool},
     {"Debug_Console", "GD", KeyUse::Bool},
@@ -127,26 +124,14 @@ static void TakeKey(RenderOptions& o, const IniKey& entry, const std::string& ke
     case KeyUse::Bool:
       o.HandleWord(((Bool(value, key, place) ? "+" : "-") + letters).c_str());
       break;
-    case KeyUse::Antialias:
-      o.antialias = Bool(value, key, place);
+    case KeyUse::Flag:
+      o.*entry.flag = Bool(value, key, place);
       break;
-    case KeyUse::AntialiasThreshold:
-      o.aaThreshold = ReadOptionReal(value.c_str());
-      break;
-    case KeyUse::Jitter:
-      o.jitter = Bool(value, key, place);
-      break;
-    case KeyUse::JitterAmount:
-      o.jitterScale = ReadOptionReal(value.c_str());
-      break;
-    case KeyUse::Display:
-      o.displayOn = Bool(value, key, place);
+    case KeyUse::Real:
+      o.*entry.real = ReadOptionReal(value.c_str());
       break;
     case KeyUse::Palette:
       if (!value.empty()) o.displayPalette = Upper(value)[0];
-      break;
-    case KeyUse::OutputToFile:
-      o.fileOutput = Bool(value, key, place);
       break;
     case KeyUse::OutputFileType: {
       // The type as +F sets it, the file output left as it was.
@@ -159,9 +144,6 @@ static void TakeKey(RenderOptions& o, const IniKey& entry, const std::string& ke
     }
     case KeyUse::BitsPerColor:
       o.fileDepth = Upper(value);
-      break;
-    case KeyUse::Bounding:
-      o.boundingSlabs = Bool(value, key, place);
       break;
     case KeyUse::BoundingThreshold:
       o.boundingThreshold = ReadOptionInteger(value.c_str());

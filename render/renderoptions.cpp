@@ -182,18 +182,22 @@ static void SetRange(const char* value, int16_t& column, int16_t& row) {
   }
 }
 
+// /J and /D take no value in a word of their own: "/J scene.pov" means the
+// scene, which goes back to the command line; /D takes none at all.
+const char* RenderOptions::OwnOptionValue(char letter, const char* value) {
+  if (value == nullptr || (letter != 'D' && letter != 'J')) return value;
+  bool separate = argv != nullptr && argIndex > 1 && value == argv[argIndex - 1];
+  if (letter == 'J' && !separate) return value;
+  if (!separate) ReportError("PARAM /%c: takes no value", letter);
+  --argIndex;
+  return nullptr;
+}
+
 void RenderOptions::HandleOption(char switchCharacter, char letter, const char* value) {
   if (switchCharacter == 0) return;
   if (value != nullptr && value[0] == '\0') value = nullptr;
   if (switchCharacter == '/') {
-    // /J and /D take no value of their own: "/J scene.pov" means the scene.
-    bool separate = value != nullptr && argv != nullptr && argIndex > 1 && value == argv[argIndex - 1];
-    if ((letter == 'D' || (letter == 'J' && separate)) && value != nullptr) {
-      if (!separate) ReportError("PARAM /%c: takes no value", letter);
-      --argIndex;
-      value = nullptr;
-    }
-    HandleOwnOption(letter, value, rawOptionChar);
+    HandleOwnOption(letter, OwnOptionValue(letter, value), rawOptionChar);
     return;
   }
 

@@ -23,6 +23,8 @@ class RenderOptions : public COptionScanner {
  public:
   void SetDefaults();
   void HandleOption(char switchCharacter, char letter, const char* value);
+  // The value an own option takes: none for /J or /D given apart from it.
+  const char* OwnOptionValue(char letter, const char* value);
   void ScanCommandLine(int count, char** vector);
   void ScanOptions();
   void ReadArgumentFile(const char* path);
