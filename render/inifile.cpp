@@ -85,13 +85,6 @@ static std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-static std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // 1 or 0 for POV-Ray's words of a bool, -1 for any other text.
 static int BoolOf(const std::string& value) {
   static const char* const onWords[] = {"on", "true", "yes", "1"};
@@ -119,7 +112,7 @@ static void TakeKey(RenderOptions& o, const IniKey& entry, const std::string& ke
   std::string letters = entry.letters;
   switch (entry.use) {
     case KeyUse::Word:
-      o.HandleWord(Upper("+" + letters + value).c_str());
+      o.HandleWord(UpperCase("+" + letters + value).c_str());
       break;
     case KeyUse::Bool:
       o.HandleWord(((Bool(value, key, place) ? "+" : "-") + letters).c_str());
@@ -131,19 +124,19 @@ static void TakeKey(RenderOptions& o, const IniKey& entry, const std::string& ke
       o.*entry.real = ReadOptionReal(value.c_str());
       break;
     case KeyUse::Palette:
-      if (!value.empty()) o.displayPalette = Upper(value)[0];
+      if (!value.empty()) o.displayPalette = UpperCase(value)[0];
       break;
     case KeyUse::OutputFileType: {
       // The type as +F sets it, the file output left as it was.
       uint8_t output = o.fileOutput;
       std::string depth = o.fileDepth;
-      o.HandleWord(Upper("+F" + value).c_str());
+      o.HandleWord(UpperCase("+F" + value).c_str());
       o.fileOutput = output;
       if (o.fileDepth.empty()) o.fileDepth = depth;
       break;
     }
     case KeyUse::BitsPerColor:
-      o.fileDepth = Upper(value);
+      o.fileDepth = UpperCase(value);
       break;
     case KeyUse::BoundingThreshold:
       o.boundingThreshold = ReadOptionInteger(value.c_str());
@@ -162,7 +155,7 @@ static bool TakeSwitchKey(RenderOptions& o, const std::string& key, const std::s
   } else if (entry->kind == SwitchKind::FileName && BoolOf(value) >= 0) {
     o.HandleWord(((BoolOf(value) ? "+" : "-") + name).c_str());
   } else {
-    std::string word = Upper("+" + name + value);
+    std::string word = UpperCase("+" + name + value);
     // An animation's value that is no number would fall to the 2.2 clock.
     if (FindPovraySwitch(word.c_str() + 1) != entry) {
       ReportError("%s:%d: %s=%s: the value must be a number", place.path, place.line, key.c_str(), value.c_str());
@@ -194,7 +187,7 @@ static void TakeKeyLine(RenderOptions& o, const std::string& line, const IniPlac
 
 // The option words of a line, as an argument file has them: in capitals, split at blanks.
 static void TakeOptionLine(RenderOptions& o, const std::string& line) {
-  std::string words = Upper(line);
+  std::string words = UpperCase(line);
   size_t start = 0;
   while ((start = words.find_first_not_of(" \t", start)) != std::string::npos) {
     size_t end = words.find_first_of(" \t", start);

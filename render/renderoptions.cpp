@@ -78,6 +78,13 @@ static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads an integer from the start of text: blanks, one sign, digits. It wraps
 // around at 16 bits as the setting does; no digits give 0.
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 int16_t ReadOptionInteger(const char* text) {
   while (IsBlank(*text)) ++text;
   bool negative = *text == '-';
@@ -203,10 +210,7 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
 
   std::string upper;
   if (value != nullptr) {
-    upper = value;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    upper = UpperCase(value);
     value = upper.c_str();
   }
   bool on = switchCharacter == '+';
@@ -345,10 +349,7 @@ bool RenderOptions::TakePovraySwitch(char switchCharacter, const char* letters) 
   if (switchCharacter != '+' && switchCharacter != '-') return false;
   const PovraySwitch* entry = FindPovraySwitch(letters);
   if (entry == nullptr) return false;
-  std::string value = letters + std::strlen(entry->name);
-  for (char& c : value) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string value = UpperCase(letters + std::strlen(entry->name));
   if (entry->kind == SwitchKind::FileType) {
     // The F setting keeps the type, so that -F and +FT after it still hold.
     const char type[2] = {entry->name[1], '\0'};

@@ -84,6 +84,8 @@ class RenderOptions : public COptionScanner {
 // a point and an exponent); no digits give 0. Integers wrap at 16 bits.
 int16_t ReadOptionInteger(const char* text);
 double ReadOptionReal(const char* text);
+// The text with its ASCII letters in capitals, as options are read.
+std::string UpperCase(std::string text);
 
 // A name of a scene file (ends in ".pov", any case) that exists.
 bool NamesScene(const char* argument);
