@@ -343,28 +343,26 @@ uint64_t DerivedTag(char op, int side, const char* literal, size_t size) {
   return static_cast<unsigned char>(op) | (static_cast<uint64_t>(side << 3 | size) << 8) | text << 16;
 }
 
-// The tokens of a group without parentheses at depth 0, cut again from its
-// text: runs of one class that end where the next class begins, the last
-// one at the group's end. False when the group has a parenthesis or other
-// than count tokens.
+// The tokens of an operation of one group, cut again from its text.
 struct OperationTokens {
   const char* texts[3];
   size_t sizes[3];
 };
-bool CutOperation(const LineState& s, const GroupSpan& g, OperationTokens& tokens) {
+
+// The one token of a group of one: a run of one class, not a parenthesis,
+// that ends at the group's end.
+bool CutLoneToken(const LineState& s, const GroupSpan& g, OperationTokens& tokens) {
   const char* const stop = s.line + g.end;
   const uint8_t* classes = ScanClasses[ScanOutside].data();
   const char* at = s.line + g.start;
-  for (int t = 0; t < g.count; ++t) {
-    while (at < stop && classes[static_cast<unsigned char>(*at)] == ClassBlank) ++at;
-    if (at == stop) return false;
-    const uint8_t tokenClass = classes[static_cast<unsigned char>(*at)];
-    if (tokenClass == ClassParenthesis) return false;
-    tokens.texts[t] = at;
-    while (classes[static_cast<unsigned char>(*++at)] == tokenClass) {
-    }
-    tokens.sizes[t] = static_cast<size_t>(at - tokens.texts[t]);
+  while (at < stop && classes[static_cast<unsigned char>(*at)] == ClassBlank) ++at;
+  if (at == stop) return false;
+  const uint8_t tokenClass = classes[static_cast<unsigned char>(*at)];
+  if (tokenClass == ClassParenthesis) return false;
+  tokens.texts[0] = at;
+  while (classes[static_cast<unsigned char>(*++at)] == tokenClass) {
   }
+  tokens.sizes[0] = static_cast<size_t>(at - tokens.texts[0]);
   return at == stop;
 }
 
@@ -372,8 +370,8 @@ bool CutOperation(const LineState& s, const GroupSpan& g, OperationTokens& token
 // word, blanks between them or none, found by a scan made for this shape
 // alone. False for any other group, which AnswerOperation then leaves to the
 // ladder below it (every group of three that it answers has this shape).
-// Apart from CutOperation, which a group of three took before: instructions
-// on the 10,000-variable scene 635.2 M -> 626.7 M (callgrind).
+// A scan of its own rather than the general cut of a group's tokens:
+// instructions on the 10,000-variable scene 635.2 M -> 626.7 M (callgrind).
 bool CutBinaryOperation(const LineState& s, const GroupSpan& g, OperationTokens& tokens) {
   const uint8_t* classes = ScanClasses[ScanOutside].data();
   auto classOf = [classes](const char* at) { return classes[static_cast<unsigned char>(*at)]; };
@@ -415,7 +413,7 @@ Answer AppendDerived(LineState& s, const CVariable::Derived& derived) {
 // NeedsMore for any other group, and for a division by zero.
 Answer AnswerOperation(LineState& s, const GroupSpan& g, uint32_t hash, GroupResult& result) {
   OperationTokens tokens;
-  const bool cut = g.count == 3 ? CutBinaryOperation(s, g, tokens) : g.count == 1 && CutOperation(s, g, tokens);
+  const bool cut = g.count == 3 ? CutBinaryOperation(s, g, tokens) : g.count == 1 && CutLoneToken(s, g, tokens);
   if (!cut) return Answer::NeedsMore;
   const CVariable* operands[3] = {nullptr, nullptr, nullptr};
   result.readCount = 0;

@@ -10,7 +10,6 @@
 #include "platform/dosfile.h"
 #include "platform/filemoments.h"
 #include "platform/filenames.h"
-#include "render/pathparts.h"
 
 namespace fs = std::filesystem;
 
