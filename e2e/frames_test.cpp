@@ -273,7 +273,7 @@ class CLoopbackMachines {
             dir.File("sshd.log").c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int tries = 0; tries < 300 && !Running(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int tries = 0; tries < 1000 && !Running(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~CLoopbackMachines() {
     if (pid > 0) {

@@ -1,8 +1,10 @@
 // End-to-end tests of render loops: kalvane hands over to dosbatch, which runs a stand-in POV-Ray and
 // starts the next pass or the error-screen mapping as "$.BAT" says.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,17 @@ std::map<std::string, std::string> FolderContent(const TempDir& folder) {
 bool AwaitFile(const std::string& path) {
   for (int tries = 0; tries < 3000 && !FileExists(path); ++tries) usleep(10000);
   return FileExists(path);
+}
+
+// Waits up to ten seconds for a folder's lock to be free: the processes of a killed group end one by one,
+// and the last of them lets the lock go.
+bool AwaitFreeFolder(const TempDir& folder) {
+  int descriptor = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool free = false;
+  for (int tries = 0; tries < 1000 && !(free = flock(descriptor, LOCK_EX | LOCK_NB) == 0); ++tries) usleep(10000);
+  close(descriptor);
+  return free;
 }
 
 class RenderLoop : public ::testing::Test {
@@ -302,6 +315,7 @@ TEST_F(RenderLoop, AKilledRunLeavesTheFolderFree) {
   kill(-std::stoi(ReadFile(dir.File("pgid"))), SIGKILL);
   loop.join();
   EXPECT_EQ(killed.exitCode, 128 + SIGKILL);
+  ASSERT_TRUE(AwaitFreeFolder(dir)) << "the killed run's lock outlived its processes";
   unlink(dir.File("hold.1").c_str());
   unlink(dir.File("passes").c_str());
   ChildResult next = Kalvane({"+Ia.pov"});
