@@ -163,6 +163,37 @@ TEST(Render, LoopNamesTheFrameThatFailed) {
             (std::vector<std::string>{"data.000.tga", "data.001.tga", "data.003.tga", "data.004.tga"}));
 }
 
+// Blanks in the paths of Kalvane, the scene, its include folder and the image, which Linux allows: each
+// pass of a loop, one after the other or side by side, renders its frame.
+TEST(Render, PathsWithBlanksRenderEveryPass) {
+  TempDir dir;
+  for (const char* folder : {"my tools", "my scenes", "my scenes/inc dir", "my images"}) {
+    ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+  }
+  WriteFile(dir.File("my scenes/inc dir/radius.inc"), "#declare R = 0.5;\n");
+  WriteFile(dir.File("my scenes/ball.pov"),
+            "#version 3.7;\n"
+            "#loop \"_loop>=1\"\n"
+            "#eval _ext = _loop\n"
+            "#include \"radius.inc\"\n"
+            "camera { location <0, 0, -3> look_at <0, 0, 0> }\n"
+            "light_source { <1, 1, -1> color rgb <1, 1, 1> }\n"
+            "sphere { <0, 0, 0>, R scale 1+_loop*0.2 pigment { color rgb <1, 1, 1> } }\n");
+  const std::string copy = "cp \"$0\" \"$(dirname \"$0\")/dosbatch\" 'my tools/' && './my tools/kalvane' \"$@\"";
+  for (const char* image : {"loop", "side"}) {
+    SCOPED_TRACE(image);
+    std::vector<std::string> arguments = {dir.File("my scenes/ball.pov"), "+L" + dir.File("my scenes/inc dir"),
+                                          "+O" + dir.File(std::string("my images/") + image), "+W16", "+H12"};
+    if (std::string(image) == "side") arguments.push_back("/J2");
+    ChildResult result = RunKalvane(dir, arguments, copy);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const char* frame : {".000.tga", ".001.tga"}) {
+      EXPECT_EQ(ReadTarga(dir.File(std::string("my images/") + image + frame)).width, 16) << frame << result.output;
+    }
+  }
+  EXPECT_EQ(ReadTarga(dir.File("my images/loop.001.tga")).pixels, ReadTarga(dir.File("my images/side.001.tga")).pixels);
+}
+
 // POV-Ray reads its own colors.inc, which Kalvane hands on.
 TEST(Render, SceneWithPovraysColoursRendersThem) {
   TempDir dir;

@@ -10,6 +10,7 @@
 #include "platform/dosfile.h"
 #include "platform/filemoments.h"
 #include "platform/filenames.h"
+#include "platform/quotedword.h"
 
 namespace fs = std::filesystem;
 
@@ -76,12 +77,12 @@ std::string FrameOptions(const std::string& optionText, const std::string& frame
     if (IsOption(line, 'I')) {
       put(line.substr(0, 2) + frameName + ".pov");
     } else if (IsOption(line, 'O')) {
-      put(line.substr(0, 2) + BaseName(line.substr(2)));
+      put(line.substr(0, 2) + QuotedWord(BaseName(UnquotedWord(line.substr(2)))));
     } else if (IsOption(line, 'L')) {
       if (!sceneFolderGiven) put("+L../..");
       sceneFolderGiven = true;
-      std::string path = line.substr(2);
-      put(line.substr(0, 2) + (path.empty() || path[0] == '/' ? path : "../../" + path));
+      std::string path = UnquotedWord(line.substr(2));
+      put(line.substr(0, 2) + QuotedWord(path.empty() || path[0] == '/' ? path : "../../" + path));
     } else {
       put(line);
     }
@@ -94,9 +95,10 @@ std::string FrameOptions(const std::string& optionText, const std::string& frame
 std::string ImageFolder(const std::string& optionText) {
   for (const std::string& line : Lines(optionText)) {
     if (!IsOption(line, 'O')) continue;
-    size_t slash = line.rfind('/');
-    if (slash == std::string::npos || slash < 2) return "";
-    return slash == 2 ? "/" : line.substr(2, slash - 2);
+    std::string path = UnquotedWord(line.substr(2));
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
   }
   return "";
 }

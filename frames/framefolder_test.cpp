@@ -30,6 +30,9 @@ TEST(FrameFolder, TheFramesOptionsAreThePasssSeenFromTheFramesFolder) {
       // An animation's frame: the batch's "+SF4 +EF4" come last, after the subset the user gave.
       {"-I$.POV\r\n-Odata.tga\r\n+KFI1\r\n+KFF10\r\n+SF3\r\n+EF5\r\n", {"+SF4", "+EF4"},
        "-I0004.pov\r\n-Odata.tga\r\n+KFI1\r\n+KFF10\r\n+SF3\r\n+EF5\r\n+L../..\r\n+SF4\r\n+EF4\r\n"},
+      // Names with blanks stay in their quotes.
+      {"-O\"my images/my frame.tga\"\r\n-L\"my inc\"\r\n-L\"/my inc\"\r\n", {},
+       "-O\"my frame.tga\"\r\n+L../..\r\n-L\"../../my inc\"\r\n-L\"/my inc\"\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(FrameOptions(c.pass, "0004", c.call), c.frame) << c.pass;
 }
@@ -39,6 +42,7 @@ TEST(FrameFolder, TheImageGoesIntoTheFolderThePassNamed) {
   EXPECT_EQ(ImageFolder("-Oimages/data.003\r\n"), "images");
   EXPECT_EQ(ImageFolder("-O/tmp/out/data.tga\r\n"), "/tmp/out");
   EXPECT_EQ(ImageFolder("-O/data.tga\r\n"), "/");
+  EXPECT_EQ(ImageFolder("-O\"/tmp/my out/data.tga\"\r\n"), "/tmp/my out");
 }
 
 TEST(FrameFolder, AJobRunsTheFramesPovrayInItsFolderWithItsLog) {

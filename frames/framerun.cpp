@@ -150,12 +150,38 @@ bool RunFollowingPass(const char* program) {
   return RunPassToRenderFiles(static_cast<int>(arguments.size()), vector.data());
 }
 
+// A word the shell takes as it stands: quoted unless it is made of plain characters only.
+std::string ShellWord(const std::string& word) {
+  if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-") ==
+      std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The POV-Ray a job runs: `povray` from each machine's PATH, or where /N (or
+// #path) put it, as the batch would find it here.
+std::string JobProgram() {
+  if (povrayLocation.empty()) return "povray";
+  std::vector<std::string> call = BatchLine("CALL ");
+  if (call.empty()) return "povray";
+  ProgramPath found;
+  return ShellWord(FindProgram(call[0], found) && !found.isBatch ? found.path : call[0]);
+}
+
+struct Job {
+  int frame;
+  std::string povray;
+};
+
 // Stores each frame's files, then writes one job a frame; nothing is rendered.
 int WriteJobList(const std::string& folder, const char* program, bool more) {
-  std::vector<int> frames;
+  std::vector<Job> frames;
   int passCode = Guarded([&] {
     for (;;) {
-      frames.push_back(StorePassFrame(folder).number);
+      frames.push_back({StorePassFrame(folder).number, JobProgram()});
       if (!more) break;
       more = RunFollowingPass(program);
     }
@@ -163,7 +189,7 @@ int WriteJobList(const std::string& folder, const char* program, bool more) {
   SetExitAction(nullptr);
   std::string jobs = folder + "/jobs.txt";
   std::ofstream out(jobs, std::ios::binary);
-  for (int number : frames) out << JobLine(number, "povray") << "\n";
+  for (const Job& job : frames) out << JobLine(job.frame, job.povray) << "\n";
   out.close();
   if (!out) ReportError("Can not write to <%s>", jobs.c_str());
   printf("Kalvane: %zu frames and their job list in <%s>\n", frames.size(), jobs.c_str());

@@ -310,6 +310,24 @@ TEST_F(Frames, TheJobListRunFromTheFolderGivesTheImagesOfFramesSideBySide) {
   }
 }
 
+// With /N the jobs run the POV-Ray it names, as found here and written for the shell, not the one of PATH.
+TEST_F(Frames, TheJobListRunsThePovrayOfTheLocationGiven) {
+  std::string location = dir.File("it's.mine");
+  mkdir(location.c_str(), 0755);
+  ASSERT_EQ(rename(dir.File("bin/povray").c_str(), (location + "/povray").c_str()), 0);
+  ChildResult list = Kalvane({"+Iscene.pov", "/D", "/N" + location + "/"});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  std::string jobs = ReadFile(dir.File("scene.frames/jobs.txt"));
+  std::string first = jobs.substr(0, jobs.find('\n'));
+  EXPECT_EQ(first, "cd 0000 && '" + dir.File("it'\\''s.mine") + "/povray' 0000.def >0000.log 2>&1");
+  ProgramRun run;
+  run.arguments = {"/bin/sh", "-c", first};
+  run.dir = dir.File("scene.frames");
+  run.environment = Environment();
+  ASSERT_EQ(RunProgram(run).exitCode, 0) << first;
+  EXPECT_TRUE(FileExists(dir.File("scene.frames/0000/data.000")));
+}
+
 TEST_F(Frames, OwnOptionsTakeTheirValuesOnlyWrittenOn) {
   // "/J scene.pov" is /J and the scene; a /J that is no number is refused.
   ChildResult result = Kalvane({"/J", "scene.pov"});

@@ -47,12 +47,21 @@ void RenderOptions::ReadArgumentFile(const char* path) {
   ByteReader reader(handle);
   char word[PathTextSize] = {};
   size_t length = 0;
+  bool quoted = false;
   for (;;) {
     unsigned char byte = reader.Next();
-    if (static_cast<int8_t>(byte) <= 32) {
+    // A double quote starts or ends a stretch whose blanks and tabs belong to
+    // the word (a path that holds them); the end of a line ends it anyway.
+    if (byte == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    bool inWord = quoted && (byte == ' ' || byte == '\t');
+    if (static_cast<int8_t>(byte) <= 32 && !inWord) {
       HandleWord(word);
       std::memset(word, 0, sizeof word);
       length = 0;
+      quoted = false;
       if (byte == EndOfFileByte) break;
       continue;
     }

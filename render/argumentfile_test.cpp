@@ -29,6 +29,10 @@ TEST(ArgumentFile, WordsOfTheFile) {
       {"other.opt +W320 x" + std::string(300, 'y'), [](auto& o) { EXPECT_EQ(o.width, 320); }},  // other words are skipped
       {std::string(4094, ' ') + "+W320 +H240", [](auto& o) { EXPECT_EQ(o.width, 320); EXPECT_EQ(o.height, 240); }},
       {"", [](auto& o) { EXPECT_EQ(o.width, 100); }},
+      // Blanks between double quotes belong to the word; a line end ends an open quote.
+      {"-L\"/my inc\" +O\"my frame.tga\"\r\n+W\"320\r\n+H240",
+       [](auto& o) { EXPECT_STREQ(o.libraryPaths[0], "/MY INC"); EXPECT_STREQ(o.outputFile, "MY FRAME.TGA");
+                     EXPECT_EQ(o.width, 320); EXPECT_EQ(o.height, 240); }},
   };
   TempDir dir;
   std::string path = dir.File("scene.opt");

@@ -185,15 +185,20 @@ static void TakeKeyLine(RenderOptions& o, const std::string& line, const IniPlac
   printf("\nWARNING: %s:%d: Kalvane does not know the key %s: skipped\n", place.path, place.line, key.c_str());
 }
 
-// The option words of a line, as an argument file has them: in capitals, split at blanks.
+// The option words of a line, as an argument file has them: in capitals, split at blanks except between
+// double quotes, which are dropped.
 static void TakeOptionLine(RenderOptions& o, const std::string& line) {
-  std::string words = UpperCase(line);
-  size_t start = 0;
-  while ((start = words.find_first_not_of(" \t", start)) != std::string::npos) {
-    size_t end = words.find_first_of(" \t", start);
-    if (end == std::string::npos) end = words.size();
-    o.HandleWord(words.substr(start, end - start).c_str());
-    start = end;
+  std::string word;
+  bool quoted = false;
+  for (char c : UpperCase(line) + " ") {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (!word.empty()) o.HandleWord(word.c_str());
+      word.clear();
+    } else {
+      word += c;
+    }
   }
 }
 

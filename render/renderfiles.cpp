@@ -13,6 +13,7 @@
 #include "platform/dosfile.h"
 #include "platform/filemoments.h"
 #include "platform/filenames.h"
+#include "platform/quotedword.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "render/animation.h"
@@ -52,9 +53,11 @@ static void WriteBatchLines(CTextFile& file, const std::string& programPath, con
                             uint8_t loopContinue, const std::string& loopVariable, int16_t loopValue,
                             const std::string& condition, const std::string& variableFile,
                             const RenderOptions& options) {
-  const char* program = programPath.c_str();
+  std::string programWord = QuotedWord(programPath);
+  const char* program = programWord.c_str();
   PutLine(file, BatchFileName, "@echo off");
-  std::string call = FormatText("CALL %s %s", PovrayPath(programPath, location).c_str(), OptionFileName);
+  std::string call =
+      FormatText("CALL %s %s", QuotedWord(PovrayPath(programPath, location)).c_str(), OptionFileName);
   // An animation's pass renders its one frame of POV-Ray's animation.
   if (options.animation.framesGiven) call.append(" ").append(FrameSwitches(loopValue));
   PutLine(file, BatchFileName, call);
@@ -66,8 +69,9 @@ static void WriteBatchLines(CTextFile& file, const std::string& programPath, con
   if (loopContinue) {
     PutLine(file, BatchFileName,
             FormatText("if ERRORLEVEL 0 %s %s -%c%s /%c%s /%c\"%s\" /%c%s /%c%s /%c%s=%d", program, OptionFileName, 'I',
-                   options.inputFile, 'N', location.c_str(), 'L', condition.c_str(), 'I', variableFile.c_str(),
-                   'O', variableFile.c_str(), 'V', loopVariable.c_str(), loopValue + 1));
+                   QuotedWord(options.inputFile).c_str(), 'N', QuotedWord(location).c_str(), 'L', condition.c_str(), 'I',
+                   QuotedWord(variableFile).c_str(), 'O', QuotedWord(variableFile).c_str(), 'V', loopVariable.c_str(),
+                   loopValue + 1));
   }
   PutLine(file, BatchFileName, ":LEVEL_3");
   PutLine(file, BatchFileName, ":STOP");
@@ -101,9 +105,9 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   put(FormatText("-%c%s", 'I', ScenePovName));
   // POV-Ray opens these names as they stand: they go as the Linux names that
   // Kalvane's own files would have.
-  put(FormatText("-%c%s", 'O', LinuxName(o.outputFile).c_str()));
+  put(FormatText("-%c%s", 'O', QuotedWord(LinuxName(o.outputFile)).c_str()));
   for (const auto& path : o.libraryPaths) {
-    if (path[0] != '\0') put(FormatText("-%c%s", 'L', LinuxName(path).c_str()));
+    if (path[0] != '\0') put(FormatText("-%c%s", 'L', QuotedWord(LinuxName(path)).c_str()));
   }
   if (o.vistaBuffer) put(FormatText("+%cVB", 'U'));
   if (o.lightBuffer) put(FormatText("+%cLB", 'U'));
@@ -114,7 +118,7 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   for (const GivenSwitch& given : o.povraySwitches) {
     bool name = given.entry->kind == SwitchKind::FileName && !given.value.empty();
     put(FormatText("%c%s%s", given.switchCharacter, given.entry->name,
-                   (name ? LinuxName(given.value) : given.value).c_str()));
+                   (name ? QuotedWord(LinuxName(given.value)) : given.value).c_str()));
   }
 }
 

@@ -208,6 +208,7 @@ TEST(OptionFile, ReadsBackAsTheSameSettings) {
           o.endColumn = 64;
           std::strcpy(o.outputFile, "FRAME.007");
           std::strcpy(o.libraryPaths[0], "INC");  // values are read upper-cased
+          std::strcpy(o.libraryPaths[1], "/MY INC");
           o.preview = 1;
         };
         WriteWithDefaults(call);
@@ -276,6 +277,26 @@ TEST(BatchFile, LoopLineCarriesTheLocationAndTheNextPassNumber) {
   std::string bat = ReadFile(dir.File("$.BAT"));
   EXPECT_NE(bat.find("\r\nif ERRORLEVEL 0 kalvane $.DEF -IOBJECT.POV /N/opt/pov/ /L\"(1==0)\" /Istate.var "
                      "/Ostate.var /V_loop=0\r\n:LEVEL_3\r\n"),
+            std::string::npos)
+      << bat;
+}
+
+// A path with blanks, which Linux allows, goes in double quotes, so that the batch takes it as one word.
+TEST(BatchFile, PathsWithBlanksAreQuoted) {
+  TempDir dir;
+  Call loop;
+  loop.programPath = "/opt/my tools/kalvane";
+  loop.location = "/opt/my pov/";
+  loop.loopContinue = 1;
+  loop.condition = "(_loop >= 2)";
+  loop.variableFile = "my state.var";
+  loop.setup = [](RenderOptions& o) { std::strcpy(o.inputFile, "/HOME/ME/MY SCENES/BALL.POV"); };
+  WriteFiles(dir, loop);
+  std::string bat = ReadFile(dir.File("$.BAT"));
+  EXPECT_NE(bat.find("\r\nCALL \"/opt/my pov/POVRAY\" $.DEF\r\n"), std::string::npos) << bat;
+  EXPECT_NE(bat.find("\r\nif ERRORLEVEL 1 \"/opt/my tools/kalvane\" *\r\n"), std::string::npos) << bat;
+  EXPECT_NE(bat.find("\r\nif ERRORLEVEL 0 \"/opt/my tools/kalvane\" $.DEF -I\"/HOME/ME/MY SCENES/BALL.POV\" "
+                     "/N\"/opt/my pov/\" /L\"(_loop >= 2)\" /I\"my state.var\" /O\"my state.var\" /V_loop=1\r\n"),
             std::string::npos)
       << bat;
 }
