@@ -163,15 +163,18 @@ TEST(Render, LoopNamesTheFrameThatFailed) {
             (std::vector<std::string>{"data.000.tga", "data.001.tga", "data.003.tga", "data.004.tga"}));
 }
 
-// Blanks in the paths of Kalvane, the scene, its include folder and the image, which Linux allows: each
-// pass of a loop, one after the other or side by side, renders its frame.
-TEST(Render, PathsWithBlanksRenderEveryPass) {
+// Blanks and UTF-8 in the paths of Kalvane, the scene, its include folder and the image, which Linux
+// allows: each pass of a loop, one after the other or side by side, renders its frame where it was told.
+// (POV-Ray 3.7 itself opens no name with UTF-8 in it; side by side it is given the frame's own names.)
+TEST(Render, PathsWithBlanksAndUtf8RenderEveryPass) {
   TempDir dir;
-  for (const char* folder : {"my tools", "my scenes", "my scenes/inc dir", "my images"}) {
+  const std::string scenes = "my scenes \u00e4\u00df";  // UTF-8, two bytes a letter
+  const std::string images[] = {"my images", "my images \u00e4\u00df"};
+  for (const std::string& folder : {std::string("my tools"), scenes, scenes + "/inc dir", images[0], images[1]}) {
     ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
   }
-  WriteFile(dir.File("my scenes/inc dir/radius.inc"), "#declare R = 0.5;\n");
-  WriteFile(dir.File("my scenes/ball.pov"),
+  WriteFile(dir.File(scenes + "/inc dir/radius.inc"), "#declare R = 0.5;\n");
+  WriteFile(dir.File(scenes + "/ball.pov"),
             "#version 3.7;\n"
             "#loop \"_loop>=1\"\n"
             "#eval _ext = _loop\n"
@@ -180,18 +183,19 @@ TEST(Render, PathsWithBlanksRenderEveryPass) {
             "light_source { <1, 1, -1> color rgb <1, 1, 1> }\n"
             "sphere { <0, 0, 0>, R scale 1+_loop*0.2 pigment { color rgb <1, 1, 1> } }\n");
   const std::string copy = "cp \"$0\" \"$(dirname \"$0\")/dosbatch\" 'my tools/' && './my tools/kalvane' \"$@\"";
-  for (const char* image : {"loop", "side"}) {
-    SCOPED_TRACE(image);
-    std::vector<std::string> arguments = {dir.File("my scenes/ball.pov"), "+L" + dir.File("my scenes/inc dir"),
-                                          "+O" + dir.File(std::string("my images/") + image), "+W16", "+H12"};
-    if (std::string(image) == "side") arguments.push_back("/J2");
+  for (int sideBySide = 0; sideBySide < 2; ++sideBySide) {
+    SCOPED_TRACE(images[sideBySide]);
+    std::vector<std::string> arguments = {dir.File(scenes + "/ball.pov"), "+L" + dir.File(scenes + "/inc dir"),
+                                          "+O" + dir.File(images[sideBySide] + "/frame"), "+W16", "+H12"};
+    if (sideBySide) arguments.push_back("/J2");
     ChildResult result = RunKalvane(dir, arguments, copy);
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    for (const char* frame : {".000.tga", ".001.tga"}) {
-      EXPECT_EQ(ReadTarga(dir.File(std::string("my images/") + image + frame)).width, 16) << frame << result.output;
+    for (const char* frame : {"/frame.000.tga", "/frame.001.tga"}) {
+      EXPECT_EQ(ReadTarga(dir.File(images[sideBySide] + frame)).width, 16) << frame << result.output;
     }
   }
-  EXPECT_EQ(ReadTarga(dir.File("my images/loop.001.tga")).pixels, ReadTarga(dir.File("my images/side.001.tga")).pixels);
+  EXPECT_EQ(ReadTarga(dir.File(images[0] + "/frame.001.tga")).pixels,
+            ReadTarga(dir.File(images[1] + "/frame.001.tga")).pixels);
 }
 
 // POV-Ray reads its own colors.inc, which Kalvane hands on.

@@ -56,8 +56,10 @@ void RenderOptions::ReadArgumentFile(const char* path) {
       quoted = !quoted;
       continue;
     }
+    // Bytes from 128 up belong to words: they are the UTF-8 of Linux file
+    // names, which "$.DEF" carries to the next pass.
     bool inWord = quoted && (byte == ' ' || byte == '\t');
-    if (static_cast<int8_t>(byte) <= 32 && !inWord) {
+    if (byte <= 32 && !inWord) {
       HandleWord(word);
       std::memset(word, 0, sizeof word);
       length = 0;

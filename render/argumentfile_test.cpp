@@ -1,4 +1,4 @@
-// Tests of argument files: words, upper-casing, separators, Ctrl-Z, the last word, and files in place.
+// Tests of argument files: words, upper-casing, separators, quotes, Ctrl-Z, the last word, and files in place.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,7 +22,8 @@ TEST(ArgumentFile, WordsOfTheFile) {
       {"+I scene.pov", [](auto& o) { EXPECT_STREQ(o.inputFile, "OBJECT.POV"); }},  // a value never is the next word
       {"+W320\x1A+H240\r\n", [](auto& o) { EXPECT_EQ(o.width, 320); EXPECT_EQ(o.height, 100); }},
       {"+W320\x1A", [](auto& o) { EXPECT_EQ(o.width, 320); }},
-      {"+Odata\xE9x.tga", [](auto& o) { EXPECT_STREQ(o.outputFile, "DATA"); }},  // a byte from 128 up separates
+      // A byte from 128 up belongs to the word, as UTF-8 names need; only ASCII letters become capitals.
+      {"+O/tmp/gr\xC3\xB6\xC3\x9F" "e/bild.tga", [](auto& o) { EXPECT_STREQ(o.outputFile, "/TMP/GR\xC3\xB6\xC3\x9F" "E/BILD.TGA"); }},
       {"+Lc:\\pov\\include /Ldone /Nc:\\Pov\\",
        [](auto& o) { EXPECT_STREQ(o.libraryPaths[0], "C:\\POV\\INCLUDE"); EXPECT_EQ(loopCondition, "(DONE)");
                      EXPECT_EQ(povrayLocation, "C:\\POV\\"); }},
