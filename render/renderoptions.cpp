@@ -76,8 +76,6 @@ void RenderOptions::SetDefaults() {
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads an integer from the start of text: blanks, one sign, digits. It wraps
-// around at 16 bits as the setting does; no digits give 0.
 std::string UpperCase(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -85,6 +83,8 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+// Reads an integer from the start of text: blanks, one sign, digits. It wraps
+// around at 16 bits as the setting does; no digits give 0.
 int16_t ReadOptionInteger(const char* text) {
   while (IsBlank(*text)) ++text;
   bool negative = *text == '-';
