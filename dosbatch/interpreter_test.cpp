@@ -51,6 +51,8 @@ TEST(Interpreter, Commands) {
       {"a name that is nowhere", "@echo off\nexitwith 4\nnosuchprogram arg\necho wrong\n",
        "exitwith 4\nBad command or file name: nosuchprogram\n", 127},
       {"a file that is no program", "@echo off\nnotes.txt\nexitwith 0\n", "Bad command or file name: notes.txt\n", 127},
+      {"a program the system cannot start", "@echo off\nnoshell\necho wrong\n", "Bad command or file name: noshell\n",
+       127},
       {"a renderer that is not where the batch says, named as written",
        "@echo off\nCALL C:\\UTIL\\POVRAY.EXE $.DEF\nif ERRORLEVEL 0 exitwith 0\n",
        "Bad command or file name: C:\\UTIL\\POVRAY.EXE\n", 127},
@@ -75,6 +77,9 @@ TEST(Interpreter, Commands) {
     WriteFile(folder.File("SUB.BAT"), "@echo off\r\necho in sub\r\nexitwith 2\r\n");
     WriteFile(folder.File("OTHER.BAT"), "echo in other\r\n");
     WriteFile(folder.File("BROKEN.BAT"), "@echo off\r\nmissing\r\nexitwith 1\r\n");
+    // Found and executable, but its interpreter is not there: the exec fails in the child.
+    WriteFile(folder.Bin() + "/noshell", "#!/nonexistent/sh\n");
+    chmod((folder.Bin() + "/noshell").c_str(), 0755);
     ChildResult result = folder.RunBatch("T.BAT", c.batch);
     EXPECT_EQ(ReplaceAll(result.output, folder.Path(), "DIR"), c.output) << c.name;
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name;

@@ -195,6 +195,104 @@ static int Pump(pid_t pid, int outputFd, bool forwardInput, CScreenRunner& runne
   return status;
 }
 
+// The ends of the program's output: a pseudo-terminal of the real terminal's
+// mode and size when input is a terminal, else (or when none opens) a pipe.
+struct ProgramOutput {
+  int readFd = -1;   // ours
+  int childFd = -1;  // the program's standard output and error, on a terminal its input too
+  bool onTerminal = false;
+};
+
+static bool OpenOutput(const struct termios* terminal, ProgramOutput& output) {
+  if (terminal != nullptr) {
+    struct winsize size {};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    if (openpty(&output.readFd, &output.childFd, nullptr, terminal, &size) == 0) {
+      fcntl(output.readFd, F_SETFD, FD_CLOEXEC);
+      output.onTerminal = true;
+      return true;
+    }
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  output.readFd = fds[0];
+  output.childFd = fds[1];
+  return true;
+}
+
+// In the child: SIGINT as this process got it, the output on the program's
+// end (on a terminal also the input, and it the controlling terminal), then
+// the program; a failed exec is reported with its error number.
+[[noreturn]] static void RunProgram(const std::vector<std::string>& arguments, const ProgramOutput& output,
+                                    const sigset_t& mask, int execReportFd) {
+  sigaction(SIGINT, &inheritedInterrupt, nullptr);
+  RestoreMask(mask);
+  if (output.onTerminal) {
+    setsid();
+    ioctl(output.childFd, TIOCSCTTY, 0);
+    dup2(output.childFd, STDIN_FILENO);
+  }
+  dup2(output.childFd, STDOUT_FILENO);
+  dup2(output.childFd, STDERR_FILENO);
+  if (output.childFd > STDERR_FILENO) close(output.childFd);
+  int error = ExecProgram(arguments);
+  WriteAll(execReportFd, reinterpret_cast<const char*>(&error), sizeof error);
+  _exit(127);
+}
+
+// Forks the program; the child's ends are closed here. -1 when no child came.
+static pid_t StartProgram(const std::vector<std::string>& arguments, const ProgramOutput& output, int execReportFd) {
+  // Blocked until the child has the disposition it is to run with, so that
+  // an interrupt at the fork neither runs our handler there nor goes unseen.
+  sigset_t mask = BlockInterrupt();
+  pid_t pid = fork();
+  if (pid == 0) RunProgram(arguments, output, mask, execReportFd);
+  RestoreMask(mask);
+  close(output.childFd);
+  close(execReportFd);
+  return pid;
+}
+
+// The exec report closes without a word when the program was started.
+static bool ProgramStarted(int execReportFd) {
+  int error = 0;
+  ssize_t got;
+  while ((got = read(execReportFd, &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(execReportFd);
+  return got == 0;
+}
+
+// With a terminal, the keys reach the program as typed: the real terminal is
+// raw meanwhile, and a signal that ends this process gives its mode back.
+static int PassOutput(pid_t pid, int outputFd, const struct termios* terminal, CScreenRunner& runner) {
+  if (terminal == nullptr) return Pump(pid, outputFd, false, runner);
+  struct sigaction restore {}, oldRestore[3];
+  savedTerminal = *terminal;
+  restore.sa_handler = RestoreTerminalAndDie;
+  for (int i = 0; i < 3; ++i) sigaction(RestoredSignals[i], &restore, &oldRestore[i]);
+  struct termios rawMode = *terminal;
+  cfmakeraw(&rawMode);
+  rawMode.c_oflag = terminal->c_oflag;  // the program's output keeps its line ends
+  tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+  int status = Pump(pid, outputFd, true, runner);
+  tcsetattr(STDIN_FILENO, TCSANOW, terminal);
+  for (int i = 0; i < 3; ++i) sigaction(RestoredSignals[i], &oldRestore[i], nullptr);
+  return status;
+}
+
+// A program that rewrote "$.SCR" (the error-screen mapping) owns the
+// screen: its rows replace what its own output put there, and the cursor
+// stays where it was when the program started. A file left unchanged, or
+// one that is no screen, leaves the screen as the output made it.
+static void TakeRewrittenScreen(CTextScreen& screen, const CTextScreen& before) {
+  CTextScreen fromFile;
+  if (!fromFile.Load(ScreenFileName) || SameScreen(fromFile, before)) return;
+  fromFile.cursorRow = before.cursorRow;
+  fromFile.cursorColumn = before.cursorColumn;
+  screen = fromFile;
+}
+
 ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
   ProgramRunResult result;
   struct termios terminal;
@@ -205,95 +303,28 @@ ProgramRunResult CScreenRunner::Run(const std::vector<std::string>& arguments) {
 
   // The child reports a failed exec through a pipe closed by a good one.
   int execFds[2];
-  int outputFd = -1;
-  int childOutputFd = -1;
   if (pipe2(execFds, O_CLOEXEC) != 0) return result;
-  if (onTerminal) {
-    struct winsize size {};
-    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
-    if (openpty(&outputFd, &childOutputFd, nullptr, &terminal, &size) != 0) {
-      onTerminal = false;
-    } else {
-      fcntl(outputFd, F_SETFD, FD_CLOEXEC);
-    }
-  }
-  if (!onTerminal) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      close(execFds[0]);
-      close(execFds[1]);
-      return result;
-    }
-    outputFd = fds[0];
-    childOutputFd = fds[1];
-  }
-
-  // Blocked until the child has the disposition it is to run with, so that
-  // an interrupt at the fork neither runs our handler there nor goes unseen.
-  sigset_t mask = BlockInterrupt();
-  pid_t pid = fork();
-  if (pid == 0) {
-    sigaction(SIGINT, &inheritedInterrupt, nullptr);
-    RestoreMask(mask);
-    if (onTerminal) {
-      setsid();
-      ioctl(childOutputFd, TIOCSCTTY, 0);
-      dup2(childOutputFd, STDIN_FILENO);
-    }
-    dup2(childOutputFd, STDOUT_FILENO);
-    dup2(childOutputFd, STDERR_FILENO);
-    if (childOutputFd > STDERR_FILENO) close(childOutputFd);
-    int error = ExecProgram(arguments);
-    WriteAll(execFds[1], reinterpret_cast<const char*>(&error), sizeof error);
-    _exit(127);
-  }
-  RestoreMask(mask);
-  close(childOutputFd);
-  close(execFds[1]);
-  if (pid < 0) {
+  ProgramOutput output;
+  if (!OpenOutput(onTerminal ? &terminal : nullptr, output)) {
     close(execFds[0]);
-    close(outputFd);
+    close(execFds[1]);
     return result;
   }
-  int error = 0;
-  ssize_t got;
-  while ((got = read(execFds[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  pid_t pid = StartProgram(arguments, output, execFds[1]);
+  if (pid < 0) {
+    close(execFds[0]);
+    close(output.readFd);
+    return result;
   }
-  close(execFds[0]);
-  result.started = got == 0;
-
-  struct sigaction restore {}, oldRestore[3];
-  bool raw = onTerminal && result.started;
-  if (raw) {
-    savedTerminal = terminal;
-    restore.sa_handler = RestoreTerminalAndDie;
-    for (int i = 0; i < 3; ++i) sigaction(RestoredSignals[i], &restore, &oldRestore[i]);
-    struct termios rawMode = terminal;
-    cfmakeraw(&rawMode);
-    rawMode.c_oflag = terminal.c_oflag;  // the program's output keeps its line ends
-    tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
-  }
-  int status = Pump(pid, outputFd, raw, *this);
-  if (raw) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminal);
-    for (int i = 0; i < 3; ++i) sigaction(RestoredSignals[i], &oldRestore[i], nullptr);
-  }
-  close(outputFd);
+  result.started = ProgramStarted(execFds[0]);
+  bool forwardKeys = output.onTerminal && result.started;
+  int status = PassOutput(pid, output.readFd, forwardKeys ? &terminal : nullptr, *this);
+  close(output.readFd);
   if (!result.started) return result;
   result.exitCode = StatusCode(status);
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) interruptSeen = 1;
-
-  // A program that rewrote "$.SCR" (the error-screen mapping) owns the
-  // screen: its rows replace what its own output put there, and the cursor
-  // stays where it was when the program started. A file left unchanged, or
-  // one that is no screen, leaves the screen as the output made it, and so
-  // does any file when the screen could not be saved for the program.
-  CTextScreen fromFile;
-  if (saved && fromFile.Load(ScreenFileName) && !SameScreen(fromFile, before)) {
-    fromFile.cursorRow = before.cursorRow;
-    fromFile.cursorColumn = before.cursorColumn;
-    screen = fromFile;
-  }
+  // Not when the screen could not be saved for the program: any file is then none of its making.
+  if (saved) TakeRewrittenScreen(screen, before);
   return result;
 }
 

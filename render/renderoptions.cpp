@@ -76,8 +76,6 @@ void RenderOptions::SetDefaults() {
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads an integer from the start of text: blanks, one sign, digits. It wraps
-// around at 16 bits as the setting does; no digits give 0.
 std::string UpperCase(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -85,6 +83,8 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+// Reads an integer from the start of text: blanks, one sign, digits. It wraps
+// around at 16 bits as the setting does; no digits give 0.
 int16_t ReadOptionInteger(const char* text) {
   while (IsBlank(*text)) ++text;
   bool negative = *text == '-';
@@ -177,6 +177,17 @@ static void HandleOwnOption(char letter, const char* value, char rawOptionChar) 
   }
 }
 
+// /J and /D take no value in a word of their own: "/J scene.pov" means the
+// scene, which goes back to the command line; /D takes none at all.
+const char* RenderOptions::OwnOptionValue(char letter, const char* value) {
+  if (value == nullptr || (letter != 'D' && letter != 'J')) return value;
+  bool separate = argv != nullptr && argIndex > 1 && value == argv[argIndex - 1];
+  if (letter == 'J' && !separate) return value;
+  if (!separate) ReportError("PARAM /%c: takes no value", letter);
+  --argIndex;
+  return nullptr;
+}
+
 // E and S: a column after "C", a row after "R" or a row given by digits alone.
 static void SetRange(const char* value, int16_t& column, int16_t& row) {
   if (value == nullptr) return;
@@ -189,17 +200,192 @@ static void SetRange(const char* value, int16_t& column, int16_t& row) {
   }
 }
 
-// /J and /D take no value in a word of their own: "/J scene.pov" means the
-// scene, which goes back to the command line; /D takes none at all.
-const char* RenderOptions::OwnOptionValue(char letter, const char* value) {
-  if (value == nullptr || (letter != 'D' && letter != 'J')) return value;
-  bool separate = argv != nullptr && argIndex > 1 && value == argv[argIndex - 1];
-  if (letter == 'J' && !separate) return value;
-  if (!separate) ReportError("PARAM /%c: takes no value", letter);
-  --argIndex;
+// What an option letter of POV-Ray 2.2 was given: its sign, and its value in capitals or nullptr.
+struct GivenLetter {
+  char switchCharacter;
+  const char* value;
+  bool On() const { return switchCharacter == '+'; }
+};
+
+// The number of an option's value, or the setting's default when none is given.
+static int16_t IntegerOr(const char* value, double fallback) {
+  return value != nullptr ? ReadOptionInteger(value) : static_cast<int16_t>(fallback);
+}
+static double RealOr(const char* value, double fallback) {
+  return value != nullptr ? ReadOptionReal(value) : fallback;
+}
+
+// How an option letter of POV-Ray 2.2 takes its value.
+enum class LetterUse {
+  Sign,      // the sign sets the flag, a value is ignored: +C, -P
+  SignReal,  // the sign sets the flag, and when on a number or the default: +A0.3, +J
+  Integer,   // a number or the default, whatever the sign: +B8, -Q
+  Real,      // a real number or the default, whatever the sign: +K1.5
+  Size,      // a width or height, of which then the whole is rendered: +W320
+  Range,     // a column after "C", a row after "R" or digits alone: +EC50, +S7
+  Text,      // a file name; none keeps the one there: +Iscene.pov
+  // D, F, L, M, U: each read by a helper of its own.
+  Display,
+  FileType,
+  Library,
+  Memory,
+  Buffers,
+};
+
+// An option letter of POV-Ray 2.2 and the fields it sets.
+struct OptionLetter {
+  char letter;
+  LetterUse use;
+  double fallback = 0.0;                                // the number without a value
+  uint8_t RenderOptions::*flag = nullptr;               // Sign, SignReal
+  double RenderOptions::*real = nullptr;                // SignReal, Real
+  int16_t RenderOptions::*integers[3] = {};             // Integer: its one; Size: size, first, last; Range: column, row
+  char (RenderOptions::*text)[PathTextSize] = nullptr;  // Text
+};
+
+using R = RenderOptions;
+static const OptionLetter optionLetters[] = {
+    {'A', LetterUse::SignReal, 0.3, &R::antialias, &R::aaThreshold},
+    {'B', LetterUse::Integer, 4, nullptr, nullptr, {&R::bufferSize}},
+    {'C', LetterUse::Sign, 0, &R::continueTrace},
+    {'D', LetterUse::Display},
+    {'E', LetterUse::Range, 0, nullptr, nullptr, {&R::endColumn, &R::endRow}},
+    {'F', LetterUse::FileType},
+    {'H', LetterUse::Size, 100, nullptr, nullptr, {&R::height, &R::startRow, &R::endRow}},
+    {'I', LetterUse::Text, 0, nullptr, nullptr, {}, &R::inputFile},
+    {'J', LetterUse::SignReal, 1.0, &R::jitter, &R::jitterScale},
+    {'K', LetterUse::Real, 0.0, nullptr, &R::clockValue},
+    {'L', LetterUse::Library},
+    {'M', LetterUse::Memory},
+    {'O', LetterUse::Text, 0, nullptr, nullptr, {}, &R::outputFile},
+    {'P', LetterUse::Sign, 0, &R::pauseAtEnd},
+    {'Q', LetterUse::Integer, 9, nullptr, nullptr, {&R::quality}},
+    {'R', LetterUse::Integer, 3, nullptr, nullptr, {&R::aaDepth}},
+    {'S', LetterUse::Range, 0, nullptr, nullptr, {&R::startColumn, &R::startRow}},
+    {'U', LetterUse::Buffers},
+    {'V', LetterUse::Sign, 0, &R::verbose},
+    {'W', LetterUse::Size, 100, nullptr, nullptr, {&R::width, &R::startColumn, &R::endColumn}},
+    {'X', LetterUse::Sign, 0, &R::allowAbort},
+};
+
+static const OptionLetter* FindOptionLetter(char letter) {
+  for (const OptionLetter& entry : optionLetters) {
+    if (entry.letter == letter) return &entry;
+  }
   return nullptr;
 }
 
+// D: a display type and palette; a type alone keeps the palette, so the option line stays whole.
+static void SetDisplay(RenderOptions& o, const GivenLetter& given) {
+  o.displayOn = given.On();
+  if (!given.On()) return;
+  if (given.value == nullptr) {
+    o.displayType = '0';
+    o.displayPalette = '3';
+    return;
+  }
+  o.displayType = given.value[0];
+  if (given.value[1] != '\0') o.displayPalette = given.value[1];
+}
+
+// F: the output type. Another type letter is stored and passed on as it is;
+// an output file of the default name follows the type.
+static void SetFileType(RenderOptions& o, const GivenLetter& given) {
+  o.fileOutput = given.On();
+  if (!given.On()) return;
+  o.fileType = given.value != nullptr ? given.value[0] : 'T';
+  o.fileDepth.clear();
+  if (std::strstr(o.outputFile, "DATA") == nullptr) return;
+  if (o.fileType == 'T') std::strcpy(o.outputFile, "DATA.TGA");
+  if (o.fileType == 'D') std::strcpy(o.outputFile, "DATA.DIS");
+  if (o.fileType == 'R') std::strcpy(o.outputFile, "DATA");
+}
+
+// L: one more library path, up to ten; those after are dropped.
+static void AddLibraryPath(RenderOptions& o, const GivenLetter& given) {
+  if (given.value == nullptr || o.libraryPathCount >= MaxLibraryPaths) return;
+  StoreText(o.libraryPaths[o.libraryPathCount], given.value, given.switchCharacter, 'L');
+  ++o.libraryPathCount;
+}
+
+// M: the bounding slabs after "B", the symbols (at least 1000) after "S", the language version after "V".
+static void SetMemory(RenderOptions& o, const GivenLetter& given) {
+  if (given.value == nullptr) return;
+  const char* number = given.value[1] != '\0' ? given.value + 1 : nullptr;
+  if (given.value[0] == 'B') {
+    o.boundingSlabs = given.On();
+    if (given.On()) o.boundingThreshold = IntegerOr(number, 25);
+  } else if (given.value[0] == 'S') {
+    o.maxSymbols = IntegerOr(number, 1000);
+    if (o.maxSymbols < 1000) o.maxSymbols = 1000;
+  } else if (given.value[0] == 'V') {
+    o.languageVersion = RealOr(number, 2.0);
+  }
+}
+
+// U: a buffer or split of two letters switched on, whatever the sign; what follows them is ignored.
+static void SetBuffers(RenderOptions& o, const char* value) {
+  static const struct {
+    const char* code;
+    uint8_t RenderOptions::*flag;
+  } codes[] = {
+      {"VB", &R::vistaBuffer}, {"LB", &R::lightBuffer},   {"SF", &R::splitFinite},
+      {"SI", &R::splitAll},    {"BQ", &R::boundQuadrics}, {"PV", &R::preview},
+  };
+  if (value == nullptr || value[1] == '\0') return;
+  for (const auto& code : codes) {
+    if (value[0] == code.code[0] && value[1] == code.code[1]) o.*code.flag = 1;
+  }
+}
+
+// Sets the fields that the letter's entry names, its value read as the entry says.
+static void TakeOptionLetter(RenderOptions& o, const OptionLetter& entry, const GivenLetter& given) {
+  const char* value = given.value;
+  const auto& integers = entry.integers;
+  switch (entry.use) {
+    case LetterUse::Sign:
+      o.*entry.flag = given.On();
+      break;
+    case LetterUse::SignReal:
+      o.*entry.flag = given.On();
+      if (given.On()) o.*entry.real = RealOr(value, entry.fallback);
+      break;
+    case LetterUse::Integer:
+      o.*integers[0] = IntegerOr(value, entry.fallback);
+      break;
+    case LetterUse::Real:
+      o.*entry.real = RealOr(value, entry.fallback);
+      break;
+    case LetterUse::Size:
+      o.*integers[0] = IntegerOr(value, entry.fallback);
+      o.*integers[1] = 1;
+      o.*integers[2] = o.*integers[0];
+      break;
+    case LetterUse::Range:
+      SetRange(value, o.*integers[0], o.*integers[1]);
+      break;
+    case LetterUse::Text:
+      if (value != nullptr) StoreText(o.*entry.text, value, given.switchCharacter, entry.letter);
+      break;
+    case LetterUse::Display:
+      SetDisplay(o, given);
+      break;
+    case LetterUse::FileType:
+      SetFileType(o, given);
+      break;
+    case LetterUse::Library:
+      AddLibraryPath(o, given);
+      break;
+    case LetterUse::Memory:
+      SetMemory(o, given);
+      break;
+    case LetterUse::Buffers:
+      SetBuffers(o, value);
+      break;
+  }
+}
+
+// One option as the scanner found it: one of Kalvane's own after '/', else a letter of POV-Ray 2.2.
 void RenderOptions::HandleOption(char switchCharacter, char letter, const char* value) {
   if (switchCharacter == 0) return;
   if (value != nullptr && value[0] == '\0') value = nullptr;
@@ -207,122 +393,12 @@ void RenderOptions::HandleOption(char switchCharacter, char letter, const char* 
     HandleOwnOption(letter, OwnOptionValue(letter, value), rawOptionChar);
     return;
   }
-
-  std::string upper;
-  if (value != nullptr) {
-    upper = UpperCase(value);
-    value = upper.c_str();
+  const OptionLetter* entry = FindOptionLetter(letter);
+  if (entry == nullptr) {
+    ReportError("Unknown PovRay option : %c%c", switchCharacter, letter == OptionUnknown ? rawOptionChar : letter);
   }
-  bool on = switchCharacter == '+';
-  switch (letter) {
-    case 'A':
-      antialias = on;
-      if (on) aaThreshold = value != nullptr ? ReadOptionReal(value) : 0.3;
-      break;
-    case 'B':
-      bufferSize = value != nullptr ? ReadOptionInteger(value) : 4;
-      break;
-    case 'C':
-      continueTrace = on;
-      break;
-    case 'D':
-      displayOn = on;
-      if (!on) break;
-      if (value == nullptr) {
-        displayType = '0';
-        displayPalette = '3';
-      } else {
-        displayType = value[0];
-        // A type alone keeps the palette, so the option line stays whole.
-        if (value[1] != '\0') displayPalette = value[1];
-      }
-      break;
-    case 'E':
-      SetRange(value, endColumn, endRow);
-      break;
-    case 'F':
-      fileOutput = on;
-      if (!on) break;
-      fileType = value != nullptr ? value[0] : 'T';
-      fileDepth.clear();
-      // Another type letter is stored and passed on as it is; the name stays.
-      if (std::strstr(outputFile, "DATA") != nullptr) {
-        if (fileType == 'T') std::strcpy(outputFile, "DATA.TGA");
-        if (fileType == 'D') std::strcpy(outputFile, "DATA.DIS");
-        if (fileType == 'R') std::strcpy(outputFile, "DATA");
-      }
-      break;
-    case 'H':
-      height = value != nullptr ? ReadOptionInteger(value) : 100;
-      startRow = 1;
-      endRow = height;
-      break;
-    case 'I':
-      if (value != nullptr) StoreText(inputFile, value, switchCharacter, letter);
-      break;
-    case 'J':
-      jitter = on;
-      if (on) jitterScale = value != nullptr ? ReadOptionReal(value) : 1.0;
-      break;
-    case 'K':
-      clockValue = value != nullptr ? ReadOptionReal(value) : 0.0;
-      break;
-    case 'L':
-      if (value != nullptr && libraryPathCount < MaxLibraryPaths) {
-        StoreText(libraryPaths[libraryPathCount], value, switchCharacter, letter);
-        ++libraryPathCount;
-      }
-      break;
-    case 'M':
-      if (value == nullptr) break;
-      if (value[0] == 'B') {
-        boundingSlabs = on;
-        if (on) boundingThreshold = value[1] != '\0' ? ReadOptionInteger(value + 1) : 25;
-      } else if (value[0] == 'S') {
-        maxSymbols = value[1] != '\0' ? ReadOptionInteger(value + 1) : 1000;
-        if (maxSymbols < 1000) maxSymbols = 1000;
-      } else if (value[0] == 'V') {
-        languageVersion = value[1] != '\0' ? ReadOptionReal(value + 1) : 2.0;
-      }
-      break;
-    case 'O':
-      if (value != nullptr) StoreText(outputFile, value, switchCharacter, letter);
-      break;
-    case 'P':
-      pauseAtEnd = on;
-      break;
-    case 'Q':
-      quality = value != nullptr ? ReadOptionInteger(value) : 9;
-      break;
-    case 'R':
-      aaDepth = value != nullptr ? ReadOptionInteger(value) : 3;
-      break;
-    case 'S':
-      SetRange(value, startColumn, startRow);
-      break;
-    case 'U':
-      if (value == nullptr || value[1] == '\0') break;
-      if (value[0] == 'V' && value[1] == 'B') vistaBuffer = 1;
-      if (value[0] == 'L' && value[1] == 'B') lightBuffer = 1;
-      if (value[0] == 'S' && value[1] == 'F') splitFinite = 1;
-      if (value[0] == 'S' && value[1] == 'I') splitAll = 1;
-      if (value[0] == 'B' && value[1] == 'Q') boundQuadrics = 1;
-      if (value[0] == 'P' && value[1] == 'V') preview = 1;
-      break;
-    case 'V':
-      verbose = on;
-      break;
-    case 'W':
-      width = value != nullptr ? ReadOptionInteger(value) : 100;
-      startColumn = 1;
-      endColumn = width;
-      break;
-    case 'X':
-      allowAbort = on;
-      break;
-    default:
-      ReportError("Unknown PovRay option : %c%c", switchCharacter, letter == OptionUnknown ? rawOptionChar : letter);
-  }
+  std::string upper = value != nullptr ? UpperCase(value) : "";
+  TakeOptionLetter(*this, *entry, {switchCharacter, value != nullptr ? upper.c_str() : nullptr});
 }
 
 // The animation switches: POV-Ray's defaults when no value is given; the sign
