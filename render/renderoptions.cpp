@@ -295,10 +295,17 @@ static void SetFileType(RenderOptions& o, const GivenLetter& given) {
   if (!given.On()) return;
   o.fileType = given.value != nullptr ? given.value[0] : 'T';
   o.fileDepth.clear();
+  // POV-Ray 2.2's types, then the extensions that POV-Ray 3.7 gives its own
+  // (it would add ".png" to "data.tga").
+  static const struct {
+    char type;
+    const char* name;
+  } defaultNames[] = {{'T', "DATA.TGA"}, {'D', "DATA.DIS"}, {'R', "DATA"},     {'C', "DATA.TGA"}, {'N', "DATA.PNG"},
+                      {'P', "DATA.PPM"}, {'J', "DATA.JPG"}, {'E', "DATA.EXR"}, {'H', "DATA.HDR"}};
   if (std::strstr(o.outputFile, "DATA") == nullptr) return;
-  if (o.fileType == 'T') std::strcpy(o.outputFile, "DATA.TGA");
-  if (o.fileType == 'D') std::strcpy(o.outputFile, "DATA.DIS");
-  if (o.fileType == 'R') std::strcpy(o.outputFile, "DATA");
+  for (const auto& entry : defaultNames) {
+    if (o.fileType == entry.type) std::strcpy(o.outputFile, entry.name);
+  }
 }
 
 // L: one more library path, up to ten; those after are dropped.

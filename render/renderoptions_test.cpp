@@ -68,6 +68,11 @@ TEST(RenderOptions, PovRayLetters) {
       {{"+FR"}, [](auto& o) { EXPECT_STREQ(o.outputFile, "DATA"); }},
       {{"+FR", "+F"}, [](auto& o) { EXPECT_EQ(o.fileType, 'T'); EXPECT_STREQ(o.outputFile, "DATA.TGA"); }},
       {{"+FX"}, [](auto& o) { EXPECT_EQ(o.fileType, 'X'); EXPECT_STREQ(o.outputFile, "DATA.TGA"); }},
+      // POV-Ray 3.7's types give the default name their extension; a name of the user's own stays.
+      {{"+FN16"}, [](auto& o) { EXPECT_EQ(o.fileType, 'N'); EXPECT_STREQ(o.outputFile, "DATA.PNG"); }},
+      {{"+FJ", "+FE"}, [](auto& o) { EXPECT_STREQ(o.outputFile, "DATA.EXR"); }},
+      {{"+FN", "+FT"}, [](auto& o) { EXPECT_STREQ(o.outputFile, "DATA.TGA"); }},
+      {{"+Oball", "+FN"}, [](auto& o) { EXPECT_STREQ(o.outputFile, "BALL"); }},
       {{"-FD"}, [](auto& o) { EXPECT_EQ(o.fileOutput, 0); EXPECT_EQ(o.fileType, 'T'); }},
       {{"+SR10", "+ER20", "+H240"}, [](auto& o) { EXPECT_EQ(o.height, 240); EXPECT_EQ(o.startRow, 1); EXPECT_EQ(o.endRow, 240); }},
       {{"+H240", "+SR10"}, [](auto& o) { EXPECT_EQ(o.startRow, 10); EXPECT_EQ(o.endRow, 240); }},
