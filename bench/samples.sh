@@ -61,8 +61,9 @@ scenes="$1"; scene="$2"; frame="$3"; dir="$4"
 base="$(basename "$scene")"
 src="$scenes/$(dirname "$scene")"
 result() { printf '%s|%s\n' "$1" "$2" > "$dir/result"; exit 0; }
-# POV-Ray's first message of an error, with the file and line it names.
-why() { grep -a -E 'Error|error' "$1" | head -1 | cut -c1-150; }
+# POV-Ray's first message of an error, with the file and line it names: a file it cannot find first,
+# since a note on an image's gamma comes before it.
+why() { { grep -a 'Cannot' "$1"; grep -a -E 'Error|error' "$1"; } | head -1 | cut -c1-150; }
 # The pixels of a PPM image, without the comments of its header (one is the render date).
 pixels() { sed -e '1,6{/^#/d}' "$1"; }
 # A frame is rendered with the scene's INI file, which sets its clock, and that frame alone.
@@ -106,7 +107,7 @@ cmp -s "$dir/alone.pixels" "$dir/again.pixels" || result unrepeatable "POV-Ray a
 result differ "$(cmp -l "$dir/alone.pixels" "$dir/kalvane.pixels" | awk '
   function octal(t,   v, i) { v = 0; for (i = 1; i <= length(t); i++) v = v * 8 + substr(t, i, 1); return v }
   { d = octal($2) - octal($3); if (d < 0) d = -d; if (d > most) most = d; n++ }
-  END { printf "%d bytes of the pixels differ, by at most %d", n, most }')"
+  END { printf "%d byte%s of the pixels differ%s, by at most %d", n, n == 1 ? "" : "s", n == 1 ? "s" : "", most }')"
 EOF
 chmod +x "$work/one.sh"
 
