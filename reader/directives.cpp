@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "diagnostics/diagnostics.h"
@@ -139,130 +140,203 @@ void Execute(const std::string& command) {
   }
 }
 
-void UseVariableFile(Directive directive, const std::string& argument) {
+// The variable file that #input_var or #output_var names.
+std::string VariableFileName(Directive directive, const std::string& argument) {
   std::string name = QuotedArgument(directive, argument);
   if (name.empty()) ReportError("%s: No variable file name define", DirectiveNames[directive].data());
-  if (directive == InputVar) {
-    ReadVariableFile(name);
-  } else {
-    WriteVariableFile(name);
+  return name;
+}
+
+// A directive's line as its handler sees it.
+struct DirectiveLine {
+  std::string Argument() const { return line.substr(argument); }
+
+  const std::string& line;
+  size_t argument;       // index of the text after the directive's name
+  int32_t& position;     // where reading goes on: #until moves it back to the loop's start
+  int32_t& lineCounter;  // and the line number with it
+  CLanguageStack& stack;
+};
+
+DirectiveResult CarryOutIf(DirectiveLine& d) {
+  ControlFrame& current = d.stack.current;
+  if (current.IsSkipping()) ++d.stack.skipDepth;
+  d.stack.Push();
+  // Evaluated even in a skipped region: a bad condition is an error there too.
+  double value = EvaluateArgument(If, d.Argument());
+  current.kind = FrameIf;
+  current.conditionFalse = value == 0.0;
+  current.openedIn = errorContext.fileName;
+  current.openedLine = d.lineCounter;
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutElse(DirectiveLine& d) {
+  if (d.stack.current.kind != FrameIf) ReportError("Found %s without %s", "#else", "#if");
+  d.stack.current.kind = FrameElse;
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutEndif(DirectiveLine& d) {
+  const int16_t kind = d.stack.current.kind;
+  if (kind != FrameIf && kind != FrameElse) ReportError("Found %s without %s", "#endif", "#if");
+  d.stack.Pop();
+  if (d.stack.current.IsSkipping()) --d.stack.skipDepth;
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutSrand(DirectiveLine& d) {
+  // Blanks alone (a comment removed after the name leaves them) count as
+  // no argument, like nothing at all: the seed comes from the clock.
+  std::string argument = d.Argument();
+  bool fromClock = argument.find_first_not_of(" \t") == std::string::npos;
+  double value = fromClock ? CalendarSeconds() & 0xFFFF : EvaluateArgument(Srand, argument);
+  SeedRandom(static_cast<uint16_t>(TruncateToInt32(value)));
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutRepeat(DirectiveLine& d) {
+  ControlFrame& current = d.stack.current;
+  d.stack.Push();
+  current.kind = FrameRepeat;
+  current.repeatPosition = d.position;
+  current.repeatLine = d.lineCounter;
+  current.openedIn = errorContext.fileName;
+  current.openedLine = d.lineCounter;
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutUntil(DirectiveLine& d) {
+  const ControlFrame& current = d.stack.current;
+  if (current.kind != FrameRepeat) ReportError("Found %s without %s", "#until", "#repeat");
+  if (EvaluateArgument(Until, d.Argument()) == 0.0) {
+    d.position = current.repeatPosition;
+    d.lineCounter = current.repeatLine;
+    return DirectiveJumpBack;
   }
+  d.stack.Pop();
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutBreak(DirectiveLine& d) {
+  d.stack.breakPending = 1;
+  // The #if levels inside the loop close at once; their #endif lines are
+  // dropped with the rest of the body.
+  while (d.stack.current.kind != FrameRepeat) {
+    if (d.stack.current.kind == FrameNone) ReportError("There's no current loop to break");
+    d.stack.Pop();
+  }
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutMessage(DirectiveLine& d) {
+  printf("\nMESSAGE:%s", d.line.c_str() + d.argument);
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutReturn(DirectiveLine& d) {
+  while (d.stack.current.kind != FrameNone) d.stack.Pop();
+  return DirectiveReturn;
+}
+
+DirectiveResult CarryOutKill(DirectiveLine& d) {
+  KillNamedVariable(d.line, d.argument);
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutTime(DirectiveLine& d) {
+  PrintTime(EvaluateArgument(Time, d.Argument()));
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutPath(DirectiveLine& d) {
+  povrayLocation = QuotedArgument(Path, d.Argument());
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutLoop(DirectiveLine& d) {
+  std::string value = QuotedArgument(Loop, d.Argument());
+  SetLoopCondition(value.empty() ? nullptr : value.c_str());
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutExec(DirectiveLine& d) {
+  Execute(QuotedArgument(Exec, d.Argument()));
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutInputVar(DirectiveLine& d) {
+  ReadVariableFile(VariableFileName(InputVar, d.Argument()));
+  return DirectiveConsumed;
+}
+
+DirectiveResult CarryOutOutputVar(DirectiveLine& d) {
+  WriteVariableFile(VariableFileName(OutputVar, d.Argument()));
+  return DirectiveConsumed;
+}
+
+// What the reader itself carries out (an #include, #abort or #eval line, or a
+// line without a directive): the result says which.
+template <DirectiveResult result>
+DirectiveResult LeftToReader(DirectiveLine&) {
+  return result;
+}
+
+struct DirectiveHandler {
+  DirectiveResult (*carryOut)(DirectiveLine&);
+  bool whenSkipping;  // the conditionals nest and close in a skipped region too
+};
+
+// The handler of each directive, in the order of Directive; that of None is
+// the line's without a directive.
+constexpr DirectiveHandler Handlers[] = {
+    {CarryOutIf, true},
+    {CarryOutElse, true},
+    {CarryOutEndif, true},
+    {CarryOutSrand, false},
+    {CarryOutRepeat, false},
+    {CarryOutUntil, false},
+    {CarryOutBreak, false},
+    {CarryOutMessage, false},
+    {CarryOutReturn, false},
+    {CarryOutKill, false},
+    {LeftToReader<DirectiveInclude>, false},
+    {CarryOutTime, false},
+    {CarryOutPath, false},
+    {CarryOutLoop, false},
+    {LeftToReader<DirectiveAbort>, false},
+    {CarryOutExec, false},
+    {CarryOutInputVar, false},
+    {CarryOutOutputVar, false},
+    {LeftToReader<DirectiveEval>, false},
+    {LeftToReader<DirectiveOrdinary>, false},
+};
+static_assert(std::size(Handlers) == None + 1);
+
+// After #break the rest of the loop body is dropped up to its #until.
+DirectiveResult DropAfterBreak(const std::string& line, CLanguageStack& stack) {
+  if (stack.current.kind == FrameRepeat && line.find("#until") != std::string::npos) {
+    stack.breakPending = 0;
+    stack.Pop();
+  }
+  return DirectiveConsumed;
+}
+
+// In POV-Ray 3 mode a directive name inside a string is text.
+Found FindDirectiveOutsideStrings(const std::string& line) {
+  std::string blanked;
+  if (povray3Mode && line.find('"') != std::string::npos) blanked = WithStringsBlanked(line);
+  return FindDirective(blanked.empty() ? std::string_view(line) : std::string_view(blanked));
 }
 
 }  // namespace
 
 DirectiveResult ProcessDirective(const std::string& line, int32_t& position, int32_t& lineCounter,
                                  CLanguageStack& stack) {
-  ControlFrame& current = stack.current;
-  if (stack.breakPending) {
-    // The rest of the loop body is dropped up to its #until.
-    if (current.kind == FrameRepeat && line.find("#until") != std::string::npos) {
-      stack.breakPending = 0;
-      stack.Pop();
-    }
-    return DirectiveConsumed;
-  }
-
-  // In POV-Ray 3 mode a directive name inside a string is text.
-  std::string blanked;
-  if (povray3Mode && line.find('"') != std::string::npos) blanked = WithStringsBlanked(line);
-  const Found found = FindDirective(blanked.empty() ? std::string_view(line) : std::string_view(blanked));
-  switch (found.directive) {
-    case If: {
-      if (current.IsSkipping()) ++stack.skipDepth;
-      stack.Push();
-      // Evaluated even in a skipped region: a bad condition is an error there too.
-      double value = EvaluateArgument(If, line.substr(found.argument));
-      current.kind = FrameIf;
-      current.conditionFalse = value == 0.0;
-      current.openedIn = errorContext.fileName;
-      current.openedLine = lineCounter;
-      return DirectiveConsumed;
-    }
-    case Else:
-      if (current.kind != FrameIf) ReportError("Found %s without %s", "#else", "#if");
-      current.kind = FrameElse;
-      return DirectiveConsumed;
-    case Endif:
-      if (current.kind != FrameIf && current.kind != FrameElse) ReportError("Found %s without %s", "#endif", "#if");
-      stack.Pop();
-      if (current.IsSkipping()) --stack.skipDepth;
-      return DirectiveConsumed;
-    default:
-      break;
-  }
-  if (stack.Skipping()) return DirectiveConsumed;
-
-  switch (found.directive) {
-    case Srand: {
-      // Blanks alone (a comment removed after the name leaves them) count as
-      // no argument, like nothing at all: the seed comes from the clock.
-      std::string argument = line.substr(found.argument);
-      bool fromClock = argument.find_first_not_of(" \t") == std::string::npos;
-      double value = fromClock ? CalendarSeconds() & 0xFFFF : EvaluateArgument(Srand, argument);
-      SeedRandom(static_cast<uint16_t>(TruncateToInt32(value)));
-      return DirectiveConsumed;
-    }
-    case Repeat:
-      stack.Push();
-      current.kind = FrameRepeat;
-      current.repeatPosition = position;
-      current.repeatLine = lineCounter;
-      current.openedIn = errorContext.fileName;
-      current.openedLine = lineCounter;
-      return DirectiveConsumed;
-    case Until:
-      if (current.kind != FrameRepeat) ReportError("Found %s without %s", "#until", "#repeat");
-      if (EvaluateArgument(Until, line.substr(found.argument)) == 0.0) {
-        position = current.repeatPosition;
-        lineCounter = current.repeatLine;
-        return DirectiveJumpBack;
-      }
-      stack.Pop();
-      return DirectiveConsumed;
-    case Break:
-      stack.breakPending = 1;
-      // The #if levels inside the loop close at once; their #endif lines are
-      // dropped with the rest of the body.
-      while (current.kind != FrameRepeat) {
-        if (current.kind == FrameNone) ReportError("There's no current loop to break");
-        stack.Pop();
-      }
-      return DirectiveConsumed;
-    case Message:
-      printf("\nMESSAGE:%s", line.c_str() + found.argument);
-      return DirectiveConsumed;
-    case Return:
-      while (current.kind != FrameNone) stack.Pop();
-      return DirectiveReturn;
-    case Kill:
-      KillNamedVariable(line, found.argument);
-      return DirectiveConsumed;
-    case Include:
-      return DirectiveInclude;
-    case Time:
-      PrintTime(EvaluateArgument(Time, line.substr(found.argument)));
-      return DirectiveConsumed;
-    case Path:
-      povrayLocation = QuotedArgument(Path, line.substr(found.argument));
-      return DirectiveConsumed;
-    case Loop: {
-      std::string value = QuotedArgument(Loop, line.substr(found.argument));
-      SetLoopCondition(value.empty() ? nullptr : value.c_str());
-      return DirectiveConsumed;
-    }
-    case Abort:
-      return DirectiveAbort;
-    case Exec:
-      Execute(QuotedArgument(Exec, line.substr(found.argument)));
-      return DirectiveConsumed;
-    case InputVar:
-    case OutputVar:
-      UseVariableFile(found.directive, line.substr(found.argument));
-      return DirectiveConsumed;
-    case Eval:
-      return DirectiveEval;
-    default:
-      return DirectiveOrdinary;
-  }
+  if (stack.breakPending) return DropAfterBreak(line, stack);
+  const Found found = FindDirectiveOutsideStrings(line);
+  const DirectiveHandler& handler = Handlers[found.directive];
+  if (!handler.whenSkipping && stack.Skipping()) return DirectiveConsumed;
+  DirectiveLine directive{line, found.argument, position, lineCounter, stack};
+  return handler.carryOut(directive);
 }

@@ -180,48 +180,66 @@ static std::string OpenSource(CTextFile& file, const std::string& path) {
   return name;
 }
 
-// POV-Ray 3 mode: a line of POV-Ray's own language (a block up to its #end,
-// POV-Ray's #if, a one-line directive, the #version line) goes to POV-Ray as
-// it stands. True when the line was such a line; a #version line of 3 or
-// more switches the mode on.
-static bool TakePovrayLine(const std::string& line, int32_t lineCounter, const std::string& openedName,
-                           int& blockDepth, COutputAnnotation& annotation) {
-  if (line.find('#') == std::string::npos && blockDepth == 0) return false;
-  if (!povray3Mode && IsPovray3Version(line)) povray3Mode = true;
-  if (!povray3Mode) return false;
-  bool take = blockDepth > 0 || OpensPovrayBlock(line) || IsPovrayOneLineDirective(line) ||
-              line.find("#version") != std::string::npos;
-  if (!take && HoldsIf(line)) {
-    const std::vector<int32_t>& ifLines = PovrayIfLines(openedName);
-    take = std::binary_search(ifLines.begin(), ifLines.end(), lineCounter);
-  }
-  if (!take) return false;
-  blockDepth = std::max(0, blockDepth + BlockDepthChange(line));
-  if (!languageStack.Skipping() && !languageStack.breakPending) {
-    ForgetPovrayNames(line);
-    WriteOutputLine(line, annotation);
-  }
-  return true;
-}
-
-// POV-Ray 3 mode: a line whose parentheses would stop the evaluation (a macro
-// call over several lines) goes to POV-Ray as it stands, with a warning.
-static bool WriteUngroupableLine(const std::string& line, const char* fileName, int32_t lineCounter,
-                                 COutputAnnotation& annotation) {
-  if (!ParenthesesStopEvaluation(line)) return false;
-  printf("\nWARNING: %s:%d: the parentheses of this line do not close on it: it goes to POV-Ray as it stands",
-         fileName, static_cast<int>(lineCounter));
-  ForgetPovrayNames(line);
-  WriteOutputLine(line, annotation);
-  return true;
-}
-
 // The name under which a file is reported, kept for the whole run: a frame
 // of the language stack opened in an included file names it after the file
 // has ended, and the error context names the scene after parsing.
 static const char* KeptFileName(const std::string& path) {
   static std::unordered_set<std::string> names;
   return names.insert(path).first->c_str();
+}
+
+// What the reading of one file keeps from line to line.
+struct FileReading {
+  // Opens path, or reports that it can not.
+  FileReading(const std::string& path, int32_t first, int32_t last)
+      : fileName(KeptFileName(path)), openedName(OpenSource(file, path)), firstLine(first), lastLine(last),
+        annotation(fileName) {}
+
+  CTextFile file;
+  const char* fileName;
+  const std::string openedName;  // the name under which the file opened
+  int32_t firstLine;  // the lines acted on; 0 or less: no limit on that side
+  int32_t lastLine;
+  COutputAnnotation annotation;
+  std::string fileMacro;  // POV-Ray 3 mode: the macro that keeps the file's #local names, if any
+  int32_t lineCounter = 1;
+  int32_t fileLastLine = 1;  // the file's last line so far: the empty line after a final line end is none
+  int16_t commentDepth = 0;
+  int povrayBlockDepth = 0;
+};
+
+// POV-Ray 3 mode: a line of POV-Ray's own language (a block up to its #end,
+// POV-Ray's #if, a one-line directive, the #version line) goes to POV-Ray as
+// it stands. True when the line was such a line; a #version line of 3 or
+// more switches the mode on.
+static bool TakePovrayLine(const std::string& line, FileReading& reading) {
+  if (line.find('#') == std::string::npos && reading.povrayBlockDepth == 0) return false;
+  if (!povray3Mode && IsPovray3Version(line)) povray3Mode = true;
+  if (!povray3Mode) return false;
+  bool take = reading.povrayBlockDepth > 0 || OpensPovrayBlock(line) || IsPovrayOneLineDirective(line) ||
+              line.find("#version") != std::string::npos;
+  if (!take && HoldsIf(line)) {
+    const std::vector<int32_t>& ifLines = PovrayIfLines(reading.openedName);
+    take = std::binary_search(ifLines.begin(), ifLines.end(), reading.lineCounter);
+  }
+  if (!take) return false;
+  reading.povrayBlockDepth = std::max(0, reading.povrayBlockDepth + BlockDepthChange(line));
+  if (!languageStack.Skipping() && !languageStack.breakPending) {
+    ForgetPovrayNames(line);
+    WriteOutputLine(line, reading.annotation);
+  }
+  return true;
+}
+
+// POV-Ray 3 mode: a line whose parentheses would stop the evaluation (a macro
+// call over several lines) goes to POV-Ray as it stands, with a warning.
+static bool WriteUngroupableLine(const std::string& line, FileReading& reading) {
+  if (!ParenthesesStopEvaluation(line)) return false;
+  printf("\nWARNING: %s:%d: the parentheses of this line do not close on it: it goes to POV-Ray as it stands",
+         reading.fileName, static_cast<int>(reading.lineCounter));
+  ForgetPovrayNames(line);
+  WriteOutputLine(line, reading.annotation);
+  return true;
 }
 
 // Ends the reading of a file. A nested call hands the error context back to
@@ -232,6 +250,127 @@ static void LeaveFile(CTextFile& file, const ErrorContext& parentContext) {
   if (--includeDepth != 0) errorContext = parentContext;
 }
 
+// POV-Ray 3 mode: POV-Ray keeps the #local names of a file it reads to the
+// file; a file read whole is written inside a macro of its own to keep them so.
+static void OpenFileMacro(FileReading& reading, bool nested) {
+  if (!nested || !povray3Mode || reading.firstLine > 0 || reading.lastLine > 0 ||
+      !HoldsFileLocal(reading.openedName)) {
+    return;
+  }
+  reading.fileMacro = NextFileMacroName();
+  WriteOutputLine("#macro " + reading.fileMacro + "()", reading.annotation);
+}
+
+// Reads the next line; returns the position after it.
+static int32_t ReadNextLine(FileReading& reading, std::string& line) {
+  const int32_t lineStart = reading.file.Position();
+  reading.file.ReadLine(line, LineBufferSize);
+  const int32_t lineEnd = reading.file.Position();
+  if (lineEnd != lineStart || reading.lineCounter == 1) reading.fileLastLine = reading.lineCounter;
+  return lineEnd;
+}
+
+// What the line asks for, its comments removed: what its directive gives, or
+// DirectiveOrdinary for a line to evaluate and write.
+static DirectiveResult ResultOfLine(FileReading& reading, std::string& line, int32_t& linePosition) {
+  // Most lines outside a comment hold no comment mark, no quote and no '#':
+  // comment removal keeps them as they stand, and outside a block of POV-Ray's
+  // language they hold no directive, loop warning or line for POV-Ray.
+  if (reading.commentDepth == 0 && reading.povrayBlockDepth == 0 && PlainLine(line)) {
+    return ResultOfLineWithoutDirective(languageStack);
+  }
+  if (povray3Mode && line.find('"') != std::string::npos) {
+    RemoveCommentsOutsideQuotes(line, reading.commentDepth);
+  } else {
+    RemoveComments(line, reading.commentDepth);
+  }
+  if (line.find('#') == std::string::npos && reading.povrayBlockDepth == 0) {
+    return ResultOfLineWithoutDirective(languageStack);
+  }
+  if (!povray3Mode) WarnOfPovrayLoop(line, reading.fileName, reading.lineCounter);
+  if (TakePovrayLine(line, reading)) return DirectiveConsumed;
+  return ProcessDirective(line, linePosition, reading.lineCounter, languageStack);
+}
+
+// The one place where reading recurses: line evaluation hands each quoted
+// name of the line to IncludeLineRange, which reads that file (or its range of
+// lines) through ParseSourceFile while this line is still being evaluated. An
+// include handed on to POV-Ray is POV-Ray's to carry out: the line is then
+// written. In POV-Ray 3 mode, so is a line with other text besides its
+// includes, which would otherwise be lost.
+static void TakeIncludeLine(FileReading& reading, std::string& line) {
+  if (povray3Mode && IncludeHoldsOtherText(line)) {
+    ForgetPovrayNames(line);
+    WriteOutputLine(line, reading.annotation);
+  } else if (EvaluateIncludeLine(line)) {
+    WriteOutputLine(line, reading.annotation);
+  }
+}
+
+// Whether the line being read is within the lines to act on; those outside
+// are not even looked at for comments.
+static bool InRange(const FileReading& reading) {
+  const bool beforeRange = reading.firstLine > 0 && reading.lineCounter < reading.firstLine;
+  const bool afterRange = reading.lastLine > 0 && reading.lineCounter > reading.lastLine;
+  return !beforeRange && !afterRange;
+}
+
+// Acts on a line within the range and returns what it asked for; the caller
+// sees to #return and #abort.
+static DirectiveResult TakeLine(FileReading& reading, std::string& line, int32_t linePosition) {
+  const DirectiveResult result = ResultOfLine(reading, line, linePosition);
+  switch (result) {
+    case DirectiveJumpBack:
+      reading.file.Seek(linePosition, SeekFromStart);
+      break;
+    case DirectiveOrdinary:
+      if (povray3Mode && WriteUngroupableLine(line, reading)) break;
+      EvaluateSceneLine(line);
+      WriteOutputLine(line, reading.annotation);
+      break;
+    case DirectiveInclude:
+      TakeIncludeLine(reading, line);
+      break;
+    case DirectiveEval:
+      EvaluateLine(line, nullptr);
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+// Reads the file's lines up to its end or its #return; false when ESC or
+// #abort stopped the reading.
+static bool ReadLines(FileReading& reading) {
+  std::string line;
+  for (;;) {
+    PollKeyboard();
+    if (userAbort) return false;
+    const int32_t linePosition = ReadNextLine(reading, line);
+    const DirectiveResult result = InRange(reading) ? TakeLine(reading, line, linePosition) : DirectiveConsumed;
+    if (result == DirectiveAbort) {
+      systemAbort = 1;
+      return false;
+    }
+    ++reading.lineCounter;
+    errorContext = {reading.fileName, reading.lineCounter};
+    if (result == DirectiveJumpBack) continue;
+    if (reading.file.AtEnd() || result == DirectiveReturn) return true;
+  }
+}
+
+// What is left open at the end is reported at the file's last line; after
+// the scene the context names the line past it again.
+static void EndFile(FileReading& reading, bool nested) {
+  errorContext = {reading.fileName, reading.fileLastLine};
+  if (reading.commentDepth != 0) ReportError("Can not found end of Comment !");
+  languageStack.CheckEndOfFile();
+  if (!nested) languageStack.CheckEndOfScene();
+  if (!reading.fileMacro.empty()) WriteOutputLine("#end " + reading.fileMacro + "()", reading.annotation);
+  errorContext = {reading.fileName, reading.lineCounter};
+}
+
 void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLine) {
   if (userAbort || systemAbort) return;
   if (path.empty()) ReportError("Can not open NULL name");
@@ -239,117 +378,18 @@ void ParseSourceFile(const std::string& path, int32_t firstLine, int32_t lastLin
 
   const bool nested = includeDepth++ != 0;
   const ErrorContext parentContext = errorContext;
-  const char* fileName = KeptFileName(path);
-
-  CTextFile file;
-  const std::string openedName = OpenSource(file, path);
+  FileReading reading(path, firstLine, lastLine);
   if (!nested && renderOptions.languageVersion >= 3.0) povray3Mode = true;
-  int povrayBlockDepth = 0;
-  int32_t lineCounter = 1;
-  errorContext = {fileName, lineCounter};
-  COutputAnnotation annotation(fileName);
-  printf("\nParsing %s...", fileName);
-  // POV-Ray 3 mode: POV-Ray keeps the #local names of a file it reads to the
-  // file; a file read whole is written inside a macro of its own to keep them so.
-  const std::string fileMacro = nested && povray3Mode && firstLine <= 0 && lastLine <= 0 && HoldsFileLocal(openedName)
-                                    ? NextFileMacroName()
-                                    : std::string();
-  if (!fileMacro.empty()) WriteOutputLine("#macro " + fileMacro + "()", annotation);
+  errorContext = {reading.fileName, reading.lineCounter};
+  printf("\nParsing %s...", reading.fileName);
+  OpenFileMacro(reading, nested);
 
-  int16_t commentDepth = 0;
-  bool stopReading = false;
-  std::string line;
-  int32_t fileLastLine = 1;  // the file's last line so far: the empty line after a final line end is none
-  for (;;) {
-    PollKeyboard();
-    if (userAbort) {
-      LeaveFile(file, parentContext);
-      return;
-    }
-    const int32_t lineStart = file.Position();
-    file.ReadLine(line, LineBufferSize);
-    int32_t linePosition = file.Position();
-    if (linePosition != lineStart || lineCounter == 1) fileLastLine = lineCounter;
-
-    DirectiveResult result = DirectiveConsumed;
-    const bool beforeRange = firstLine > 0 && lineCounter < firstLine;
-    const bool afterRange = lastLine > 0 && lineCounter > lastLine;
-    if (!beforeRange && !afterRange) {
-      // Most lines outside a comment hold no comment mark, no quote and no
-      // '#': comment removal keeps them as they stand, and outside a block of
-      // POV-Ray's language they hold no directive, loop warning or line for
-      // POV-Ray.
-      if (commentDepth == 0 && povrayBlockDepth == 0 && PlainLine(line)) {
-        result = ResultOfLineWithoutDirective(languageStack);
-      } else {
-        if (povray3Mode && line.find('"') != std::string::npos) {
-          RemoveCommentsOutsideQuotes(line, commentDepth);
-        } else {
-          RemoveComments(line, commentDepth);
-        }
-        if (line.find('#') == std::string::npos && povrayBlockDepth == 0) {
-          result = ResultOfLineWithoutDirective(languageStack);
-        } else {
-          if (!povray3Mode) WarnOfPovrayLoop(line, fileName, lineCounter);
-          result = TakePovrayLine(line, lineCounter, openedName, povrayBlockDepth, annotation)
-                       ? DirectiveConsumed
-                       : ProcessDirective(line, linePosition, lineCounter, languageStack);
-        }
-      }
-      switch (result) {
-        case DirectiveJumpBack:
-          file.Seek(linePosition, SeekFromStart);
-          break;
-        case DirectiveOrdinary:
-          if (povray3Mode && WriteUngroupableLine(line, fileName, lineCounter, annotation)) break;
-          EvaluateSceneLine(line);
-          WriteOutputLine(line, annotation);
-          break;
-        case DirectiveReturn:
-          stopReading = true;
-          break;
-        case DirectiveInclude:
-          // The one place where reading recurses: line evaluation hands each
-          // quoted name of the line to IncludeLineRange, which reads that file
-          // (or its range of lines) through ParseSourceFile while this line
-          // is still being evaluated. An include handed on to POV-Ray is
-          // POV-Ray's to carry out: the line is then written. In POV-Ray 3
-          // mode, so is a line with other text besides its includes, which
-          // would otherwise be lost.
-          if (povray3Mode && IncludeHoldsOtherText(line)) {
-            ForgetPovrayNames(line);
-            WriteOutputLine(line, annotation);
-          } else if (EvaluateIncludeLine(line)) {
-            WriteOutputLine(line, annotation);
-          }
-          break;
-        case DirectiveAbort:
-          systemAbort = 1;
-          LeaveFile(file, parentContext);
-          return;
-        case DirectiveEval:
-          EvaluateLine(line, nullptr);
-          break;
-        default:
-          break;
-      }
-    }
-
-    ++lineCounter;
-    errorContext = {fileName, lineCounter};
-    if (result == DirectiveJumpBack) continue;
-    if (file.AtEnd() || stopReading) break;
+  if (!ReadLines(reading)) {
+    LeaveFile(reading.file, parentContext);
+    return;
   }
-
-  // What is left open at the end is reported at the file's last line; after
-  // the scene the context names the line past it again.
-  errorContext = {fileName, fileLastLine};
-  if (commentDepth != 0) ReportError("Can not found end of Comment !");
-  languageStack.CheckEndOfFile();
-  if (!nested) languageStack.CheckEndOfScene();
-  if (!fileMacro.empty()) WriteOutputLine("#end " + fileMacro + "()", annotation);
-  errorContext = {fileName, lineCounter};
-  LeaveFile(file, parentContext);
+  EndFile(reading, nested);
+  LeaveFile(reading.file, parentContext);
   if (nested) printf("\nParsing %s...", parentContext.fileName);
 }
 
