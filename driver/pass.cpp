@@ -11,6 +11,7 @@
 #include "platform/folderlock.h"
 #include "platform/terminal.h"
 #include "fastpath/evaluateline.h"
+#include "povray3/povray3mode.h"
 #include "reader/outputwriter.h"
 #include "reader/sourcereader.h"
 #include "reader/varfile.h"
@@ -107,6 +108,7 @@ bool RunPassToRenderFiles(int argc, char** argv) {
     for (auto& declaration : declarations) EvaluateLine(declaration, nullptr);
   }
   SetFrameClock();
+  ForgetClockAssignment();
 
   printf("\nKalvane: parsing file <%s>, creating temp file <%s>\n\n", renderOptions.inputFile, ScenePovName);
   if (!sceneOutput.Open(ScenePovName, ModeCreate)) ReportError("Can not open <%s> for writing", ScenePovName);

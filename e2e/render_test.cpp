@@ -421,6 +421,53 @@ TEST(Render, AnimationFramesArePovraysOwn) {
   }
 }
 
+// POV-Ray's mathematics on its own clock in a POV-Ray 3.7 scene: given by +K (with more than three
+// decimals), by a declaration of Kalvane's, or by a frame of POV-Ray's animation, it renders as POV-Ray
+// alone renders it given the clock.
+TEST(Render, PovraysClockRendersAsWithoutKalvane) {
+  const char* const scene =
+      "#version 3.7;\n"
+      "global_settings { assumed_gamma 1.0 }\n"
+      "camera { location <0, 2, -5> look_at <0, 0, 0> }\n"
+      "light_source { <5, 5, -5> color rgb 1 }\n"
+      "#declare X = sin(clock*6.28);\n"
+      "#declare P = 3.14*clock;\n"
+      "box { -1, 1 rotate <0, P*57.3, 0> translate <X, 0, 0> pigment { color rgb <X, 0.5, 1 - clock> } }\n"
+      "sphere { 0, 0.4 translate <0, 1.5, 0> pigment { color rgb <cos(clock*6.28), 0.5, 0.5> } }\n";
+  struct Case {
+    std::vector<std::string> withKalvane;
+    std::vector<std::string> alone;
+  };
+  const Case cases[] = {
+      {{"+K0.3548"}, {"+K0.3548"}},
+      {{"/Vclock=0.3548"}, {"+K0.3548"}},
+      {{"+KFI0", "+KFF4", "+SF2", "+EF2"}, {"+KFI0", "+KFF4", "+SF2", "+EF2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.withKalvane.front());
+    std::vector<std::string> arguments = {"+Iscene.pov", "+W64", "+H48"};
+    TempDir withKalvane;
+    WriteFile(withKalvane.File("scene.pov"), scene);
+    std::vector<std::string> kalvaneArguments = arguments;
+    kalvaneArguments.insert(kalvaneArguments.end(), c.withKalvane.begin(), c.withKalvane.end());
+    ChildResult result = RunKalvane(withKalvane, kalvaneArguments);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    TempDir alone;
+    WriteFile(alone.File("scene.pov"), scene);
+    arguments.insert(arguments.end(), c.alone.begin(), c.alone.end());
+    arguments.push_back("+Odata.tga");
+    ChildResult reference = RunPovray(alone, arguments);
+    ASSERT_EQ(reference.exitCode, 0) << reference.output;
+
+    const std::vector<std::string> names = FilesStartingWith(alone, "data");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(FilesStartingWith(withKalvane, "data"), names) << result.output;
+    Image image = ReadTarga(withKalvane.File(names.front()));
+    EXPECT_GE(DistinctColours(image), 10) << "the image is blank";
+    EXPECT_TRUE(image.pixels == ReadTarga(alone.File(names.front())).pixels) << "the images differ";
+  }
+}
+
 // "kalvane ball.ini" renders what "povray ball.ini" renders.
 TEST(Render, IniFileRendersAsWithPovray) {
   const std::string ini =

@@ -35,7 +35,9 @@
 //   copy        separators and other characters, which stand in the rebuilt line as in the line
 //   stamp       a variable's value stamp (CVariable::Stamp), new at every value it takes
 //   shape       the variable list's stamp (CVariableList::Shape), new at every
-//               variable added or removed
+//               variable added or removed, and when a name comes to stand for
+//               something else otherwise (NewShape: in POV-Ray 3 mode clock
+//               becomes Kalvane's in POV-Ray's text when it is assigned)
 //   kept answer a group's piece and value, kept by the group's text (groupcache.h)
 //   plan        where the copies and groups lie in every line that differs from
 //               another only in its runs of digits (lineplan.h)

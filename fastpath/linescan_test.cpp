@@ -56,6 +56,7 @@ ChildResult RunLines(const std::vector<std::string>& lines, bool scan) {
     theVariables.AddVariable("y", 0);
     theVariables.AddVariable("v1", 1e20);
     theVariables.AddVariable("7", 3);  // a name that looks like a number
+    theVariables.AddVariable("clock", 0.25);  // POV-Ray's in POV-Ray 3 mode until assigned
     for (const std::string& line : lines) {
       if (line == PovrayMode) {
         povray3Mode = true;
@@ -210,6 +211,7 @@ TEST(LineScan, RandomLinesGiveWhatTheTokenListGives) {
 const char* const ModePieces[] = {
     "\"a b\"", "\"a\\\"b r\"", "\"\\\\\"", "\"(\"", "\"#declare r=1;\"", "  -", " -r ", " x ", " -x",
     "#declare q = r*2;", "#local x = 1;", "fact(3)", "fmod(r,2)", "sin(30)", "pow(q,2)", "max(Foo,2)", "1/vlength(1)",
+    "sin(clock*6.28)", " clock ", "r*clock", "clock = r/2 ",
 };
 
 // The same in POV-Ray 3 mode, on scene lines: the entry of scene lines with
@@ -274,6 +276,19 @@ TEST(LineScan, KeptAnswersFollowTheVariablesTheyRead) {
                          "(r<x)", "x = 9", "(r<x)"},
                         evaluated);
   EXPECT_EQ(evaluated, 18);
+}
+
+// In POV-Ray 3 mode a group whose only variable is clock is POV-Ray's text until clock is assigned:
+// what the plans, their renderings and the kept answers held for it then serves no longer.
+TEST(LineScan, WhatWasKeptForPovraysClockGoesWhenKalvaneAssignsIt) {
+  for (const char* assignment : {"clock = 0.5", "\2" "clock = r/3"}) {
+    SCOPED_TRACE(assignment);
+    int evaluated = 0;
+    ExpectSameAsTokenList({PovrayMode, "\2" "<1, sin(clock*6.28), r>", "\2" "<2, sin(clock*6.28), r>",
+                           "\2" "<3, sin(clock*6.28), r>", "\2" "<clock*2, r>", "\2" "<clock*2, r>", assignment,
+                           "\2" "<4, sin(clock*6.28), r>", "\2" "<5, sin(clock*6.28), r>", "\2" "<clock*2, r>"},
+                          evaluated);
+  }
 }
 
 // The plan a line leaves serves the lines that differ from it only in

@@ -63,6 +63,7 @@ std::string EvaluateLines(const std::string& input, bool povray3) {
   povray3Mode = povray3;
   theVariables.AddVariable("r", 1.5);
   theVariables.AddVariable("x", -2);
+  theVariables.AddVariable("clock", 0.25);  // as a pass has it; POV-Ray's in POV-Ray 3 mode until assigned
   std::string seen;
   const std::string console = Console([&] {
     const int exitCode = RunGuarded([&] {

@@ -146,6 +146,7 @@ bool EvaluateLineGroup(std::span<const std::string_view> group, std::string& out
       } else {
         theVariables.AddVariable(std::string(assignedName), value);
       }
+      NoteAssignment(assignedName);
     }
     if (place != nullptr) *place = value;
     out += scratch.assignPrefix;

@@ -15,6 +15,7 @@
 #include "vars/variablelist.h"
 
 bool povray3Mode = false;
+bool clockAssigned = false;
 
 namespace {
 
@@ -295,8 +296,22 @@ bool RemoveCommentsOutsideQuotes(std::string& line, int16_t& commentDepth, bool 
   return true;
 }
 
+void NoteAssignment(std::string_view name) {
+  if (clockAssigned || name != "clock") return;
+  clockAssigned = true;
+  // What the fast path kept for groups with clock was POV-Ray's text.
+  theVariables.NewShape();
+}
+
+void ForgetClockAssignment() {
+  if (!clockAssigned) return;
+  clockAssigned = false;
+  theVariables.NewShape();
+}
+
 void ResetPovray3Mode() {
   povray3Mode = false;
+  clockAssigned = false;
   scannedFiles.clear();
   povrayNames.clear();
   filesWithLocal.clear();

@@ -47,12 +47,27 @@ std::vector<std::string_view> DeclaredNames(std::string_view line);
 // Whether word is one of Kalvane's functions that POV-Ray 3.7 has not (fact, fmod, eval, ...).
 bool IsKalvaneOnlyFunction(std::string_view word);
 
-// Whether word is one of Kalvane's: one of its variables at this moment, or
-// one of its functions that POV-Ray 3.7 has not. Inline, since it is asked
-// of the words of every scene line: their names have four or five letters.
+// POV-Ray's clock. In the mode `clock` in POV-Ray's text is POV-Ray's own
+// clock, which "$.DEF" or POV-Ray's animation gives the value of Kalvane's,
+// until the scene sets clock with Kalvane's assignment (#eval, a bare '='
+// group of Kalvane's): from then on it is Kalvane's variable there too.
+// Kalvane's directives read Kalvane's clock throughout.
+extern bool clockAssigned;
+
+// Line evaluation's every assignment of one of Kalvane's variables.
+void NoteAssignment(std::string_view name);
+
+// The scene begins: an assignment of clock before it (an option, the
+// variable file) left POV-Ray's clock the value of Kalvane's.
+void ForgetClockAssignment();
+
+// Whether word is one of Kalvane's: one of its variables at this moment
+// (clock only once assigned), or one of its functions that POV-Ray 3.7 has
+// not. Inline, since it is asked of the words of every scene line: their
+// names have four or five letters.
 inline bool IsKalvaneWord(std::string_view word) {
-  return theVariables.FindVariable(word) != nullptr ||
-         (word.size() >= 4 && word.size() <= 5 && IsKalvaneOnlyFunction(word));
+  if (theVariables.FindVariable(word) != nullptr) return clockAssigned || word != "clock";
+  return word.size() >= 4 && word.size() <= 5 && IsKalvaneOnlyFunction(word);
 }
 
 // Whether a word of line outside its strings is one of Kalvane's: only then

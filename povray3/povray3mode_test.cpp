@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "reader/outputwriter.h"
 #include "reader/sourcereader.h"
 #include "render/renderoptions.h"
+#include "render/rendervariables.h"
 #include "testsupport/testsupport.h"
 #include "textfile/textfile.h"
 
@@ -30,13 +32,18 @@ struct Parse {
   std::string scenePov;
 };
 
-Parse ParseFiles(const Files& files, double languageVersion = 2.0) {
+// With a clock, the render variables are made as a pass makes them, clock with that value (+K).
+Parse ParseFiles(const Files& files, double languageVersion = 2.0, std::optional<double> clock = std::nullopt) {
   TempDir dir;
   for (const auto& [name, content] : files) WriteFile(dir.File(name), content);
   Parse parse;
   parse.result = RunInChild(
-      [languageVersion] {
+      [languageVersion, clock] {
         renderOptions.languageVersion = languageVersion;
+        if (clock.has_value()) {
+          renderOptions.clockValue = *clock;
+          CreateRenderVariables();
+        }
         if (!sceneOutput.Open(ScenePovName, ModeCreate)) ExitProgram(99);
         ParseSourceFile("scene.pov", -1, -1);
         sceneOutput.Close();
@@ -59,11 +66,11 @@ struct ModeCase {
 };
 
 // quiet: a scene that the mode takes whole shows no warning and no math error there.
-void ExpectInModeAndOutside(const ModeCase& c, bool quiet) {
+void ExpectInModeAndOutside(const ModeCase& c, bool quiet, std::optional<double> clock = std::nullopt) {
   SCOPED_TRACE(c.rule);
   Files inMode = c.files;
   inMode.front().second = "#version 3.7;\n" + inMode.front().second;
-  Parse on = ParseFiles(inMode);
+  Parse on = ParseFiles(inMode, 2.0, clock);
   EXPECT_EQ(on.result.exitCode, c.exitInMode) << on.result.output;
   if (c.exitInMode == 0) {
     EXPECT_EQ(on.scenePov, "/*scene.pov:1*/\t#version 3.7;\n" + c.inMode);
@@ -74,7 +81,7 @@ void ExpectInModeAndOutside(const ModeCase& c, bool quiet) {
   } else {
     EXPECT_TRUE(on.result.output.ends_with(c.inMode)) << on.result.output;
   }
-  Parse off = ParseFiles(c.files);
+  Parse off = ParseFiles(c.files, 2.0, clock);
   EXPECT_EQ(off.result.exitCode, c.exitOutside) << off.result.output;
   if (c.exitOutside == 0) {
     EXPECT_EQ(off.scenePov, c.outside);
@@ -321,6 +328,44 @@ TEST(Povray3Mode, KalvaneChangesOnlyWhatIsItsOwn) {
        0, "/*macro.inc:1*/\t#macro M ( A ) #local B = A ;#end \n/*part.inc:1*/\t#local V= 5 ;\n"},
   };
   for (const ModeCase& c : cases) ExpectInModeAndOutside(c, true);
+}
+
+// clock (+K0.25) is POV-Ray's own clock in POV-Ray's text until Kalvane's assignment sets it; Kalvane's
+// directives and Kalvane's groups read its value throughout.
+TEST(Povray3Mode, ClockIsPovraysUntilKalvaneAssignsIt) {
+  const ModeCase cases[] = {
+      {"clock alone is POV-Ray's",
+       {{"scene.pov", "#declare X = sin(clock*6.28);\nbox { 0, 1 rotate y*360*clock translate <clock, 0, 0> }\n"}},
+       0,
+       "/*scene.pov:2*/\t#declare X = sin(clock*6.28);\n"
+       "/*scene.pov:3*/\tbox { 0, 1 rotate y*360*clock translate <clock, 0, 0> }\n",
+       0,
+       "/*scene.pov:1*/\t#declare X= 0.0273982403 ;\n"
+       "/*scene.pov:2*/\tbox { 0 , 1 rotate y * 360 * clock translate < 0.25 , 0 , 0 >}\n"},
+      {"with a variable or a function of Kalvane's the group is Kalvane's",
+       {{"scene.pov", "#eval K = 2\n#declare P = K*clock;\n#declare F = fact(3)*clock + sin(clock*6.28);\n"}},
+       0, "/*scene.pov:3*/\t#declare P= 0.5 ;\n/*scene.pov:4*/\t#declare F= 1.5273982403 ;\n",
+       0, "/*scene.pov:2*/\t#declare P= 0.5 ;\n/*scene.pov:3*/\t#declare F= 1.5273982403 ;\n"},
+      {"Kalvane's directives read clock",
+       {{"scene.pov",
+         "#eval T = clock*10\n#if (clock > 0.2)\nsphere { T, 1 }\n#endif\n#eval N = 0\n#repeat\n#eval N = N + 1\n"
+         "#until ((N*0.1) > clock)\ncone { N }\n"}},
+       0, "/*scene.pov:4*/\tsphere { 2.5 ,1 }\n/*scene.pov:10*/\tcone { 3 }\n",
+       0, "/*scene.pov:3*/\tsphere { 2.5 , 1 }\n/*scene.pov:9*/\tcone { 3 }\n"},
+      {"#eval makes it Kalvane's for the rest of the pass",
+       {{"scene.pov", "#declare A = clock*2;\n#eval clock = 0.5\n#declare B = clock*2;\nbox { clock }\n"}},
+       0, "/*scene.pov:2*/\t#declare A = clock*2;\n/*scene.pov:4*/\t#declare B= 1 ;\n/*scene.pov:5*/\tbox { 0.5 }\n",
+       0, "/*scene.pov:1*/\t#declare A= 0.5 ;\n/*scene.pov:3*/\t#declare B= 1 ;\n/*scene.pov:4*/\tbox { 0.5 }\n"},
+      {"so does a bare = group of Kalvane's",
+       {{"scene.pov", "#eval K = 4\n#declare A = clock*2;\nclock = 2/K\n#declare B = clock*2;\n"}},
+       0, "/*scene.pov:3*/\t#declare A = clock*2;\n/*scene.pov:4*/\tclock= 0.5 \n/*scene.pov:5*/\t#declare B= 1 ;\n",
+       0, "/*scene.pov:2*/\t#declare A= 0.5 ;\n/*scene.pov:3*/\tclock= 0.5 \n/*scene.pov:4*/\t#declare B= 1 ;\n"},
+      {"a bare = group of clock alone is POV-Ray's text",
+       {{"scene.pov", "clock = 0.5\n#declare B = clock*2;\n"}},
+       0, "/*scene.pov:2*/\tclock = 0.5\n/*scene.pov:3*/\t#declare B = clock*2;\n",
+       0, "/*scene.pov:1*/\tclock= 0.5 \n/*scene.pov:2*/\t#declare B= 1 ;\n"},
+  };
+  for (const ModeCase& c : cases) ExpectInModeAndOutside(c, true, 0.25);
 }
 
 }  // namespace

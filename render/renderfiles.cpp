@@ -77,6 +77,17 @@ static void WriteBatchLines(CTextFile& file, const std::string& programPath, con
   PutLine(file, BatchFileName, ":STOP");
 }
 
+// The clock as -K gives it to POV-Ray, which computes with it: three
+// decimals when they give the value exactly, else the fewest digits that
+// give it back.
+static std::string ClockText(double clock) {
+  std::string text = FormatText("%1.3f", clock);
+  for (int digits = 1; digits <= 17 && std::strtod(text.c_str(), nullptr) != clock; ++digits) {
+    text = FormatText("%.*g", digits, clock);
+  }
+  return text;
+}
+
 static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   auto put = [&file](const std::string& text) { PutLine(file, OptionFileName, text); };
   auto sign = [](uint8_t flag) { return flag ? '+' : '-'; };
@@ -91,7 +102,7 @@ static void WriteOptionLines(CTextFile& file, const RenderOptions& o) {
   put(o.antialias ? FormatText("+%c%1.3f", 'A', o.aaThreshold) : FormatText("-%c", 'A'));
   if (o.bufferSize > 4) put(FormatText("-%c%d", 'B', o.bufferSize));
   if (o.antialias) put(o.jitter ? FormatText("+%c%1.3f", 'J', o.jitterScale) : FormatText("-%c", 'J'));
-  put(FormatText("-%c%1.3f", 'K', o.clockValue));
+  put(FormatText("-%c%s", 'K', ClockText(o.clockValue).c_str()));
   put(o.boundingSlabs ? FormatText("+%cB%d", 'M', o.boundingThreshold) : FormatText("-%cB", 'M'));
   if (o.maxSymbols > 1000) put(FormatText("-%cS%d", 'M', o.maxSymbols));
   put(FormatText("-%cV%1.1f", 'M', o.languageVersion));

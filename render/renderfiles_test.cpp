@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "testsupport/testsupport.h"
@@ -140,6 +141,23 @@ TEST(OptionFile, EachLineFollowsItsSetting) {
     ChildResult result = WriteFiles(dir, call);
     EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.output;
     EXPECT_EQ(ReadFile(dir.File("$.DEF")), CrLfLines(std::string(c.lines))) << c.name;
+  }
+}
+
+// POV-Ray computes with the clock -K gives it: three decimals as ever where they give the value, else
+// the fewest digits that give it back.
+TEST(OptionFile, ClockGoesWithTheDigitsThatGiveItsValue) {
+  const std::pair<double, const char*> cases[] = {
+      {0.25, "-K0.250"}, {-1.5, "-K-1.500"}, {12, "-K12.000"}, {0.3548, "-K0.3548"},
+      {0.1 + 0.2, "-K0.30000000000000004"}, {1.0 / 3, "-K0.3333333333333333"}, {1e-5, "-K1e-05"},
+  };
+  for (const auto& [clock, expected] : cases) {
+    TempDir dir;
+    Call call;
+    call.setup = [clock](RenderOptions& o) { o.clockValue = clock; };
+    ASSERT_EQ(WriteFiles(dir, call).exitCode, 0);
+    const std::string def = ReadFile(dir.File("$.DEF"));
+    EXPECT_NE(def.find(std::string("\r\n") + expected + "\r\n"), std::string::npos) << expected << " in\n" << def;
   }
 }
 

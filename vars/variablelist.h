@@ -105,6 +105,10 @@ class CVariableList {
   // Changes with every variable added or removed: while it stays, every name
   // finds the variable it found before.
   uint64_t Shape() const { return shape; }
+  // A new shape with no variable added or removed, for a change in what a
+  // name stands for in line evaluation that the list does not see: whatever
+  // was kept for the old shape no longer serves.
+  void NewShape() { shape = ++lastVariableStamp; }
 
  private:
   Entries entries;
