@@ -186,11 +186,11 @@ static void TakeKeyLine(RenderOptions& o, const std::string& line, const IniPlac
 }
 
 // The option words of a line, as an argument file has them: in capitals, split at blanks except between
-// double quotes, which are dropped.
+// double quotes, which are dropped; the line's end ends an open quote.
 static void TakeOptionLine(RenderOptions& o, const std::string& line) {
   std::string word;
   bool quoted = false;
-  for (char c : UpperCase(line) + " ") {
+  for (char c : UpperCase(line)) {
     if (c == '"') {
       quoted = !quoted;
     } else if ((c == ' ' || c == '\t') && !quoted) {
@@ -200,6 +200,7 @@ static void TakeOptionLine(RenderOptions& o, const std::string& line) {
       word += c;
     }
   }
+  if (!word.empty()) o.HandleWord(word.c_str());
 }
 
 static std::string ReadWholeFile(const std::string& path, const char* argument) {

@@ -34,11 +34,12 @@ TEST(IniFile, KeysAreTheSwitchesTheyStandFor) {
             "Debug_File=debug.txt\r\n"
             "Warning_Console=false\r\n"
             "Verbose=true\r\n"
-            "+Q5 -UA\r\n");
+            "+Q5 -UA\r\n"
+            "+L\"my inc\" +L\"open inc\r\n");  // blanks between quotes; the line's end closes them
   ChildResult result = RunKalvaneToHandOver(dir, {"+Iball.pov", "scene.ini"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   for (const char* line : {"-W320", "-H240", "+A0.100", "-J", "+FN16", "-Oball.png", "-Linc", "+WT4", "+UA",
-                           "+GDdebug.txt", "-GW", "+V", "-Q5", "-UA"}) {
+                           "+GDdebug.txt", "-GW", "+V", "-Q5", "-UA", "-L\"my inc\"", "-L\"open inc\""}) {
     EXPECT_TRUE(HasLine(dir, line)) << line << "\n" << ReadFile(dir.File("$.DEF"));
   }
 }
