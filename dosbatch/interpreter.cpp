@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dosbatch/batchfile.h"
-#include "dosbatch/commandtail.h"
 #include "dosbatch/programpath.h"
+#include "platform/commandtail.h"
 #include "platform/dosfile.h"
 
 static constexpr size_t MaxNesting = 100;  // batches CALLed within each other

@@ -16,7 +16,6 @@
 
 #include "diagnostics/diagnostics.h"
 #include "dosbatch/batchfile.h"
-#include "dosbatch/commandtail.h"
 #include "dosbatch/programpath.h"
 #include "driver/pass.h"
 #include "driver/programstate.h"
@@ -24,6 +23,7 @@
 #include "frames/framefolder.h"
 #include "frames/frameschedule.h"
 #include "platform/childprocess.h"
+#include "platform/commandtail.h"
 #include "platform/dosfile.h"
 #include "platform/filemoments.h"
 #include "platform/filenames.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diagnostics/diagnostics.h"
+#include "platform/commandtail.h"
 #include "platform/dosfile.h"
 #include "render/povrayswitches.h"
 #include "render/renderoptions.h"
@@ -185,22 +186,9 @@ static void TakeKeyLine(RenderOptions& o, const std::string& line, const IniPlac
   printf("\nWARNING: %s:%d: Kalvane does not know the key %s: skipped\n", place.path, place.line, key.c_str());
 }
 
-// The option words of a line, as an argument file has them: in capitals, split at blanks except between
-// double quotes, which are dropped; the line's end ends an open quote.
+// The option words of a line, as an argument file has them: in capitals, split as a command tail is.
 static void TakeOptionLine(RenderOptions& o, const std::string& line) {
-  std::string word;
-  bool quoted = false;
-  for (char c : UpperCase(line)) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (!word.empty()) o.HandleWord(word.c_str());
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) o.HandleWord(word.c_str());
+  for (const std::string& word : SplitCommandTail(UpperCase(line))) o.HandleWord(word.c_str());
 }
 
 static std::string ReadWholeFile(const std::string& path, const char* argument) {

@@ -1,5 +1,5 @@
 // A command tail split into arguments as the DOS C runtime splits it.
-#include "dosbatch/commandtail.h"
+#include "platform/commandtail.h"
 
 std::vector<std::string> SplitCommandTail(const std::string& tail) {
   std::vector<std::string> arguments;

@@ -1,5 +1,5 @@
 // Tests of splitting a command tail into arguments.
-#include "dosbatch/commandtail.h"
+#include "platform/commandtail.h"
 
 #include <gtest/gtest.h>
 
