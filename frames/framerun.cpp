@@ -108,22 +108,24 @@ std::string PovrayProgram() {
   return found.path;
 }
 
-// What "$.BAT" hands POV-Ray after its options file: an animation's one frame, "+SF3 +EF3".
-std::vector<std::string> CallSwitches() {
-  std::vector<std::string> call = BatchLine("CALL ");
+// What the call of "$.BAT" hands POV-Ray after its options file: an animation's one frame, "+SF3 +EF3".
+std::vector<std::string> CallSwitches(const std::vector<std::string>& call) {
   return call.size() > 2 ? std::vector<std::string>(call.begin() + 2, call.end()) : std::vector<std::string>{};
 }
 
 struct StoredFrame {
   int number;
   std::string imageFolder;
+  std::vector<std::string> call;  // the words of the pass's call of POV-Ray
 };
 
 // The pass's frame under the number the loop without /J gives it: _loop as
 // the scene left it, the frame of an animation.
 StoredFrame StorePassFrame(const std::string& folder) {
   int frame = loopValue;
-  return {frame, StoreFrame(folder, frame, CallSwitches())};
+  std::vector<std::string> call = BatchLine("CALL ");
+  std::string imageFolder = StoreFrame(folder, frame, CallSwitches(call));
+  return {frame, imageFolder, call};
 }
 
 int Processors() {
@@ -162,11 +164,9 @@ std::string ShellWord(const std::string& word) {
 }
 
 // The POV-Ray a job runs: `povray` from each machine's PATH, or where /N (or
-// #path) put it, as the batch would find it here.
-std::string JobProgram() {
-  if (povrayLocation.empty()) return "povray";
-  std::vector<std::string> call = BatchLine("CALL ");
-  if (call.empty()) return "povray";
+// #path) put it, as the pass's call would find it here.
+std::string JobProgram(const std::vector<std::string>& call) {
+  if (povrayLocation.empty() || call.empty()) return "povray";
   ProgramPath found;
   return ShellWord(FindProgram(call[0], found) && !found.isBatch ? found.path : call[0]);
 }
@@ -181,7 +181,8 @@ int WriteJobList(const std::string& folder, const char* program, bool more) {
   std::vector<Job> frames;
   int passCode = Guarded([&] {
     for (;;) {
-      frames.push_back({StorePassFrame(folder).number, JobProgram()});
+      StoredFrame frame = StorePassFrame(folder);
+      frames.push_back({frame.number, JobProgram(frame.call)});
       if (!more) break;
       more = RunFollowingPass(program);
     }
