@@ -9,11 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/testsupport.h"
@@ -273,7 +271,7 @@ class CLoopbackMachines {
             dir.File("sshd.log").c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int tries = 0; tries < 1000 && !Running(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([this] { return Running(); });
   }
   ~CLoopbackMachines() {
     if (pid > 0) {

@@ -40,7 +40,7 @@ void PrepareFramesFolder(const std::string& folder) {
   }
 }
 
-static std::string ReadWhole(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();

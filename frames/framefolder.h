@@ -10,6 +10,9 @@ std::string FramesFolderName(const std::string& inputFile);
 // "0003": the folder of frame 3 inside the folder of frames, and the stem of its files ("-003" for -3).
 std::string FrameName(int frame);
 
+// The bytes of a file, none when it can not be read.
+std::string ReadWhole(const std::string& path);
+
 // Creates the folder of frames; the frame folders and the job list of an earlier run are removed.
 void PrepareFramesFolder(const std::string& folder);
 

@@ -85,10 +85,15 @@ void CatchStopSignals() {
   }
 }
 
-// The arguments of the first line of "$.BAT" that begins with start, as the batch splits them.
-std::vector<std::string> BatchLine(const char* start) {
+// The lines of "$.BAT" as the pass wrote it.
+std::vector<std::string> PassBatch() {
   std::vector<std::string> lines;
   ReadBatchFile(ResolveDosPath(BatchFileName), lines);
+  return lines;
+}
+
+// The arguments of the first line of the batch that begins with start, as the batch splits them.
+std::vector<std::string> BatchLine(const std::vector<std::string>& lines, const char* start) {
   size_t length = std::string(start).size();
   for (const std::string& line : lines) {
     if (line.size() > length && strncasecmp(line.c_str(), start, length) == 0) {
@@ -100,7 +105,7 @@ std::vector<std::string> BatchLine(const char* start) {
 
 // POV-Ray as "$.BAT" calls it, found as the batch finds it.
 std::string PovrayProgram() {
-  std::vector<std::string> call = BatchLine("CALL ");
+  std::vector<std::string> call = BatchLine(PassBatch(), "CALL ");
   ProgramPath found;
   std::string name = call.empty() ? "" : call[0];
   if (!FindProgram(name, found)) ReportError("Can not find POV-Ray <%s>", name.c_str());
@@ -108,24 +113,22 @@ std::string PovrayProgram() {
   return found.path;
 }
 
-// What the call of "$.BAT" hands POV-Ray after its options file: an animation's one frame, "+SF3 +EF3".
-std::vector<std::string> CallSwitches(const std::vector<std::string>& call) {
+// What "$.BAT" hands POV-Ray after its options file: an animation's one frame, "+SF3 +EF3".
+std::vector<std::string> CallSwitches(const std::vector<std::string>& batch) {
+  std::vector<std::string> call = BatchLine(batch, "CALL ");
   return call.size() > 2 ? std::vector<std::string>(call.begin() + 2, call.end()) : std::vector<std::string>{};
 }
 
 struct StoredFrame {
   int number;
   std::string imageFolder;
-  std::vector<std::string> call;  // the words of the pass's call of POV-Ray
 };
 
 // The pass's frame under the number the loop without /J gives it: _loop as
 // the scene left it, the frame of an animation.
-StoredFrame StorePassFrame(const std::string& folder) {
+StoredFrame StorePassFrame(const std::string& folder, const std::vector<std::string>& batch) {
   int frame = loopValue;
-  std::vector<std::string> call = BatchLine("CALL ");
-  std::string imageFolder = StoreFrame(folder, frame, CallSwitches(call));
-  return {frame, imageFolder, call};
+  return {frame, StoreFrame(folder, frame, CallSwitches(batch))};
 }
 
 int Processors() {
@@ -134,8 +137,8 @@ int Processors() {
 }
 
 // The command line of the next pass, as the loop line of "$.BAT" gives it.
-std::vector<std::string> NextPassArguments(const char* program) {
-  std::vector<std::string> arguments = BatchLine("if ERRORLEVEL 0 ");
+std::vector<std::string> NextPassArguments(const char* program, const std::vector<std::string>& batch) {
+  std::vector<std::string> arguments = BatchLine(batch, "if ERRORLEVEL 0 ");
   if (arguments.empty()) ReportError("Can not find the next pass in <%s>", BatchFileName);
   arguments[0] = program;
   return arguments;
@@ -143,8 +146,8 @@ std::vector<std::string> NextPassArguments(const char* program) {
 
 // Runs one more pass in process; whether another follows it. A pass that ends
 // the program early throws PassExit.
-bool RunFollowingPass(const char* program) {
-  std::vector<std::string> arguments = NextPassArguments(program);
+bool RunFollowingPass(const char* program, const std::vector<std::string>& batch) {
+  std::vector<std::string> arguments = NextPassArguments(program, batch);
   std::vector<char*> vector;
   for (std::string& argument : arguments) vector.push_back(argument.data());
   vector.push_back(nullptr);
@@ -164,9 +167,11 @@ std::string ShellWord(const std::string& word) {
 }
 
 // The POV-Ray a job runs: `povray` from each machine's PATH, or where /N (or
-// #path) put it, as the pass's call would find it here.
-std::string JobProgram(const std::vector<std::string>& call) {
-  if (povrayLocation.empty() || call.empty()) return "povray";
+// #path) put it, as the batch would find it here.
+std::string JobProgram(const std::vector<std::string>& batch) {
+  if (povrayLocation.empty()) return "povray";
+  std::vector<std::string> call = BatchLine(batch, "CALL ");
+  if (call.empty()) return "povray";
   ProgramPath found;
   return ShellWord(FindProgram(call[0], found) && !found.isBatch ? found.path : call[0]);
 }
@@ -181,10 +186,10 @@ int WriteJobList(const std::string& folder, const char* program, bool more) {
   std::vector<Job> frames;
   int passCode = Guarded([&] {
     for (;;) {
-      StoredFrame frame = StorePassFrame(folder);
-      frames.push_back({frame.number, JobProgram(frame.call)});
+      std::vector<std::string> batch = PassBatch();
+      frames.push_back({StorePassFrame(folder, batch).number, JobProgram(batch)});
       if (!more) break;
-      more = RunFollowingPass(program);
+      more = RunFollowingPass(program, batch);
     }
   });
   SetExitAction(nullptr);
@@ -219,12 +224,13 @@ void RunKalvane(int argc, char** argv) {
   CatchStopSignals();
   int passCode = Guarded([&] {
     while (stopSignal == 0) {
-      StoredFrame frame = StorePassFrame(folder);
+      std::vector<std::string> batch = PassBatch();
+      StoredFrame frame = StorePassFrame(folder, batch);
       run.Add(frame.number, frame.imageFolder);
       if (!more) break;
       run.WaitForRoom(stopSignal);
       if (stopSignal != 0) break;
-      more = RunFollowingPass(argv[0]);
+      more = RunFollowingPass(argv[0], batch);
     }
   });
   SetExitAction(nullptr);

@@ -250,10 +250,7 @@ TEST_F(Frames, ASecondRunIsRefusedWhileFramesRender) {
   WriteFile(dir.File("sleep.0000"), "2");
   ChildResult first;
   std::thread run([&] { first = Kalvane({"+Iscene.pov", "/J1"}); });
-  auto waitFor = [](const std::string& path) {
-    for (int tries = 0; tries < 1000 && !FileExists(path); ++tries) usleep(10000);
-    return FileExists(path);
-  };
+  auto waitFor = [](const std::string& path) { return WaitUntil([&] { return FileExists(path); }); };
   // Frame 0 renders and frame 1 waits to start: nothing in the folder changes for a while.
   bool ready = waitFor(dir.File("scene.frames/0001/0001.def")) && waitFor(dir.File("parents"));
   std::map<std::string, std::string> before = TreeContent();
@@ -410,19 +407,12 @@ TEST_P(FramesStopped, NoFurtherFrameStartsNoPovrayIsLeftAndFinishedFramesStay) {
       waitpid(kalvane, nullptr, 0);
     }
   } reaper{pid};
-  auto waitFor = [&](auto ready) {
-    for (int tries = 0; tries < 1000; ++tries) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
-  ASSERT_TRUE(waitFor([&] { return Starts(Events()).size() == 4 && FileExists(dir.File("data.000")); }))
+  ASSERT_TRUE(WaitUntil([&] { return Starts(Events()).size() == 4 && FileExists(dir.File("data.000")); }))
       << ReadFile(output);
   auto stopped = std::chrono::steady_clock::now();
   kill(pid, signalled.signalNumber);
   int status = 0;
-  reaper.reaped = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  reaper.reaped = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
   ASSERT_TRUE(reaper.reaped) << ReadFile(output);
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(8));
   int exitCode = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);

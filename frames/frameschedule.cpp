@@ -4,8 +4,6 @@
 #include <time.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "frames/frameconsole.h"
 #include "frames/framefolder.h"
@@ -18,13 +16,6 @@ static double Seconds(Clock::duration duration) { return std::chrono::duration<d
 static void Pause() {
   struct timespec interval {0, 10 * 1000 * 1000};
   nanosleep(&interval, nullptr);
-}
-
-static std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 CFrameSchedule::CFrameSchedule(CChildProcesses& processes, std::string folder, std::string povray, int slots)

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,14 @@ ChildResult RunProgramOnTerminal(const ProgramRun& run, const std::string& typed
   close(master);
   result.exitCode = Wait(pid);
   return result;
+}
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ready();
 }
 
 ChildResult RunKalvaneToHandOver(const TempDir& dir, const std::vector<std::string>& arguments) {

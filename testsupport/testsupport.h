@@ -26,6 +26,9 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);  // empty when missing
 bool FileExists(const std::string& path);
 
+// Polls ready every 10 ms for up to 10 seconds; whether it came true.
+bool WaitUntil(const std::function<bool()>& ready);
+
 struct ChildResult {
   int exitCode = -1;  // 128 + signal number for a child ended by a signal
   std::string output;  // what the child wrote to standard output and standard error
