@@ -72,8 +72,7 @@ bool AwaitFile(const std::string& path) {
 bool AwaitFreeFolder(const TempDir& folder) {
   int descriptor = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return false;
-  bool free = false;
-  for (int tries = 0; tries < 1000 && !(free = flock(descriptor, LOCK_EX | LOCK_NB) == 0); ++tries) usleep(10000);
+  bool free = WaitUntil([descriptor] { return flock(descriptor, LOCK_EX | LOCK_NB) == 0; });
   close(descriptor);
   return free;
 }
