@@ -7,6 +7,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/dosfile.h"
+#include "platform/quotedword.h"
 #include "render/povrayswitches.h"
 #include "render/renderoptions.h"
 
@@ -173,8 +174,7 @@ static void TakeKeyLine(RenderOptions& o, const std::string& line, const IniPlac
     return;
   }
   std::string key = Trimmed(line.substr(0, equals));
-  std::string value = Trimmed(line.substr(equals + 1));
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  std::string value = UnquotedWord(Trimmed(line.substr(equals + 1)));
   for (const IniKey& entry : keys) {
     if (strcasecmp(entry.key, key.c_str()) == 0) {
       TakeKey(o, entry, key, value, place);
