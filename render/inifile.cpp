@@ -215,15 +215,10 @@ static std::string ReadWholeFile(const std::string& path, const char* argument) 
 }
 
 void RenderOptions::ReadIniFile(const char* argument) {
-  std::string path = argument;
-  std::string section;
-  bool sectionChosen = false;
-  if (path.back() == ']') {
-    size_t open = path.rfind('[');
-    section = path.substr(open + 1, path.size() - open - 2);
-    path.erase(open);
-    sectionChosen = true;
-  }
+  std::string whole = argument;
+  std::string path = IniFilePath(argument);
+  bool sectionChosen = path.size() < whole.size();
+  std::string section = sectionChosen ? whole.substr(path.size() + 1, whole.size() - path.size() - 2) : "";
   std::string text = ReadWholeFile(path, argument);
 
   // The lines before the first header are always read, then those of the sections chosen.
