@@ -153,8 +153,8 @@ static bool TakeSwitchKey(RenderOptions& o, const std::string& key, const std::s
   bool flag = entry->kind == SwitchKind::Flag || std::strcmp(entry->name, "KC") == 0;
   if (flag) {
     o.HandleWord(((Bool(value, key, place) ? "+" : "-") + name).c_str());
-  } else if (entry->kind == SwitchKind::FileName && BoolOf(value) >= 0) {
-    o.HandleWord(((BoolOf(value) ? "+" : "-") + name).c_str());
+  } else if (int given = BoolOf(value); entry->kind == SwitchKind::FileName && given >= 0) {
+    o.HandleWord(((given ? "+" : "-") + name).c_str());
   } else {
     std::string word = UpperCase("+" + name + value);
     // An animation's value that is no number would fall to the 2.2 clock.
