@@ -36,11 +36,13 @@ static void ListVariables() {
   }
 }
 
+// An animation is a loop without a condition of its own: its frames end it.
+static bool InLoop() { return renderOptions.animation.framesGiven || !loopCondition.empty(); }
+
 // Evaluates the loop condition: true when another pass is to follow. An
 // animation goes on to its last frame, or until the condition holds.
 static bool DecideLoop() {
-  bool frames = renderOptions.animation.framesGiven;
-  if ((loopCondition.empty() && !frames) || breakLoop != 0) return false;
+  if (!InLoop() || breakLoop != 0) return false;
   bool loopContinue = true;
   if (!loopCondition.empty()) {
     std::string condition = loopCondition;
@@ -48,7 +50,7 @@ static bool DecideLoop() {
     if (!EvaluateLine(condition, &value)) ReportError("Can not evaluate <%s>", loopCondition.c_str());
     loopContinue = value == 0.0;
   }
-  if (frames && loopValue >= LastFrame(renderOptions.animation)) loopContinue = false;
+  if (renderOptions.animation.framesGiven && loopValue >= LastFrame(renderOptions.animation)) loopContinue = false;
   if (loopContinue && outputVariableFile.empty()) outputVariableFile = LoopVariableFileName;
   return loopContinue;
 }
@@ -141,8 +143,7 @@ bool RunPassToRenderFiles(int argc, char** argv) {
 }
 
 void HandOverToBatch(bool loopContinue) {
-  // An animation is a loop without a condition of its own: its frames end it.
-  bool inLoop = renderOptions.animation.framesGiven || !loopCondition.empty();
+  bool inLoop = InLoop();
   if (inLoop) PrintFrameCounter(renderOptions, loopValue);
   HandFolderLockOn();
   if (!inLoop) RunBatchFile(BatchFileName);

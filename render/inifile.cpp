@@ -8,6 +8,7 @@
 #include "diagnostics/diagnostics.h"
 #include "platform/commandtail.h"
 #include "platform/dosfile.h"
+#include "platform/quotedword.h"
 #include "render/povrayswitches.h"
 #include "render/renderoptions.h"
 
@@ -153,8 +154,8 @@ static bool TakeSwitchKey(RenderOptions& o, const std::string& key, const std::s
   bool flag = entry->kind == SwitchKind::Flag || std::strcmp(entry->name, "KC") == 0;
   if (flag) {
     o.HandleWord(((Bool(value, key, place) ? "+" : "-") + name).c_str());
-  } else if (entry->kind == SwitchKind::FileName && BoolOf(value) >= 0) {
-    o.HandleWord(((BoolOf(value) ? "+" : "-") + name).c_str());
+  } else if (int given = BoolOf(value); entry->kind == SwitchKind::FileName && given >= 0) {
+    o.HandleWord(((given ? "+" : "-") + name).c_str());
   } else {
     std::string word = UpperCase("+" + name + value);
     // An animation's value that is no number would fall to the 2.2 clock.
@@ -174,8 +175,7 @@ static void TakeKeyLine(RenderOptions& o, const std::string& line, const IniPlac
     return;
   }
   std::string key = Trimmed(line.substr(0, equals));
-  std::string value = Trimmed(line.substr(equals + 1));
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  std::string value = UnquotedWord(Trimmed(line.substr(equals + 1)));
   for (const IniKey& entry : keys) {
     if (strcasecmp(entry.key, key.c_str()) == 0) {
       TakeKey(o, entry, key, value, place);
@@ -203,15 +203,10 @@ static std::string ReadWholeFile(const std::string& path, const char* argument) 
 }
 
 void RenderOptions::ReadIniFile(const char* argument) {
-  std::string path = argument;
-  std::string section;
-  bool sectionChosen = false;
-  if (path.back() == ']') {
-    size_t open = path.rfind('[');
-    section = path.substr(open + 1, path.size() - open - 2);
-    path.erase(open);
-    sectionChosen = true;
-  }
+  std::string whole = argument;
+  std::string path = IniFilePath(argument);
+  bool sectionChosen = path.size() < whole.size();
+  std::string section = sectionChosen ? whole.substr(path.size() + 1, whole.size() - path.size() - 2) : "";
   std::string text = ReadWholeFile(path, argument);
 
   // The lines before the first header are always read, then those of the sections chosen.

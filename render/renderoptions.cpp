@@ -455,10 +455,7 @@ void RenderOptions::HandleWord(const char* word) {
 // An existing file named by a path that begins with '/', which is no option of Kalvane's own.
 static bool NamesExistingSceneOrIni(const char* argument) {
   if (NamesScene(argument)) return true;
-  if (!NamesIniFile(argument)) return false;
-  std::string path = argument;
-  if (path.back() == ']') path.erase(path.rfind('['));
-  return DosExists(path);
+  return NamesIniFile(argument) && DosExists(IniFilePath(argument));
 }
 
 void RenderOptions::ScanOptions() {
@@ -491,9 +488,14 @@ bool NamesScene(const char* argument) {
   return length >= 4 && strcasecmp(argument + length - 4, ".pov") == 0 && DosExists(argument);
 }
 
-bool NamesIniFile(const char* argument) {
+std::string IniFilePath(const char* argument) {
   std::string name = argument;
   if (!name.empty() && name.back() == ']' && name.rfind('[') != std::string::npos) name.erase(name.rfind('['));
+  return name;
+}
+
+bool NamesIniFile(const char* argument) {
+  std::string name = IniFilePath(argument);
   return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".ini") == 0;
 }
 

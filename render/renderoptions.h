@@ -91,6 +91,8 @@ std::string UpperCase(std::string text);
 bool NamesScene(const char* argument);
 // A name of an INI file: ends in ".ini" (any case), or "name.ini[Section]".
 bool NamesIniFile(const char* argument);
+// The file that such a name names: the name without its "[Section]".
+std::string IniFilePath(const char* argument);
 
 extern RenderOptions renderOptions;        // the render settings and the option scanner
 extern std::string povrayLocation;         // /N, #path
