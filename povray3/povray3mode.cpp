@@ -63,20 +63,20 @@ constexpr std::array<bool, 256> WordByte = [] {
 bool IsWordCharacter(char c) { return WordByte[static_cast<unsigned char>(c)]; }
 
 // Calls found(word) for each run of word characters of line outside strings,
-// until it answers true; true then.
+// until it answers true; true then. By pointers: it is asked of every scene line.
 template <typename Found>
 bool AnyWord(std::string_view line, Found found) {
-  const char* data = line.data();
-  const size_t size = line.size();
-  for (size_t i = 0; i < size;) {
-    if (IsWordCharacter(data[i])) {
-      size_t end = i + 1;
-      while (end < size && IsWordCharacter(data[end])) ++end;
-      if (found(std::string_view(data + i, end - i))) return true;
-      i = end;
-    } else {
-      i = data[i] == '"' ? StringEnd(line, i) : i + 1;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end) {
+    if (!IsWordCharacter(*at)) {
+      at = *at == '"' ? line.data() + StringEnd(line, static_cast<size_t>(at - line.data())) : at + 1;
+      continue;
     }
+    const char* wordEnd = at + 1;
+    while (wordEnd != end && IsWordCharacter(*wordEnd)) ++wordEnd;
+    if (found(std::string_view(at, static_cast<size_t>(wordEnd - at)))) return true;
+    at = wordEnd;
   }
   return false;
 }
@@ -219,20 +219,7 @@ std::vector<std::string_view> DeclaredNames(std::string_view line) {
 bool IsKalvaneOnlyFunction(std::string_view word) { return OneOf(word, KalvaneOnlyFunctions); }
 
 bool HoldsKalvaneWord(std::string_view line) {
-  // AnyWord with IsKalvaneWord, by pointers: this is asked of every scene line.
-  const char* at = line.data();
-  const char* const end = at + line.size();
-  while (at != end) {
-    if (!WordByte[static_cast<unsigned char>(*at)]) {
-      at = *at == '"' ? line.data() + StringEnd(line, static_cast<size_t>(at - line.data())) : at + 1;
-      continue;
-    }
-    const char* wordEnd = at + 1;
-    while (wordEnd != end && WordByte[static_cast<unsigned char>(*wordEnd)]) ++wordEnd;
-    if (IsKalvaneWord(std::string_view(at, static_cast<size_t>(wordEnd - at)))) return true;
-    at = wordEnd;
-  }
-  return false;
+  return AnyWord(line, [](std::string_view word) { return IsKalvaneWord(word); });
 }
 
 std::string PovrayNameIn(std::string_view text) {
