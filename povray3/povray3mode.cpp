@@ -63,20 +63,20 @@ constexpr std::array<bool, 256> WordByte = [] {
 bool IsWordCharacter(char c) { return WordByte[static_cast<unsigned char>(c)]; }
 
 // Calls found(word) for each run of word characters of line outside strings,
-// until it answers true; true then.
+// until it answers true; true then. By pointers: it is asked of every scene line.
 template <typename Found>
 bool AnyWord(std::string_view line, Found found) {
-  const char* data = line.data();
-  const size_t size = line.size();
-  for (size_t i = 0; i < size;) {
-    if (IsWordCharacter(data[i])) {
-      size_t end = i + 1;
-      while (end < size && IsWordCharacter(data[end])) ++end;
-      if (found(std::string_view(data + i, end - i))) return true;
-      i = end;
-    } else {
-      i = data[i] == '"' ? StringEnd(line, i) : i + 1;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at != end) {
+    if (!IsWordCharacter(*at)) {
+      at = *at == '"' ? line.data() + StringEnd(line, static_cast<size_t>(at - line.data())) : at + 1;
+      continue;
     }
+    const char* wordEnd = at + 1;
+    while (wordEnd != end && IsWordCharacter(*wordEnd)) ++wordEnd;
+    if (found(std::string_view(at, static_cast<size_t>(wordEnd - at)))) return true;
+    at = wordEnd;
   }
   return false;
 }
@@ -147,22 +147,20 @@ int BlockDepthChange(std::string_view line) {
   return change;
 }
 
-const std::vector<int32_t>& PovrayIfLines(const std::string& file) {
-  auto known = scannedFiles.find(file);
-  if (known != scannedFiles.end()) return known->second;
-  std::vector<int32_t>& ifLines = scannedFiles[file];
+namespace {
+
+// Calls onWords(lineNumber, words) with the directive words of each line of
+// file that has a '#', read as the reader reads its lines (the same buffer,
+// the same comment removal), until it answers false or the file ends.
+template <typename OnWords>
+void ForEachDirectiveLine(const std::string& file, OnWords onWords) {
   CTextFile source;
-  if (!source.Open(file, ModeRead)) return ifLines;
-  // The reader's lines: the same buffer, the same comment removal.
-  struct Opener {
-    int32_t line;
-    bool isIf;
-  };
-  std::vector<Opener> open;
+  if (!source.Open(file, ModeRead)) return;
   char buffer[512];
   std::string line;
   int16_t commentDepth = 0;
   int32_t lineNumber = 0;
+  bool more = true;
   do {
     source.ReadLine(buffer, sizeof buffer);
     ++lineNumber;
@@ -170,8 +168,25 @@ const std::vector<int32_t>& PovrayIfLines(const std::string& file) {
     // The reader reports a stray "*/" at its own line; the scan stops there.
     if (!RemoveCommentsOutsideQuotes(line, commentDepth, true)) break;
     if (line.find('#') == std::string::npos) continue;
+    more = onWords(lineNumber, DirectiveWords(line));
+  } while (more && !source.AtEnd());
+  source.Close();
+}
+
+}  // namespace
+
+const std::vector<int32_t>& PovrayIfLines(const std::string& file) {
+  auto known = scannedFiles.find(file);
+  if (known != scannedFiles.end()) return known->second;
+  std::vector<int32_t>& ifLines = scannedFiles[file];
+  struct Opener {
+    int32_t line;
+    bool isIf;
+  };
+  std::vector<Opener> open;
+  ForEachDirectiveLine(file, [&](int32_t lineNumber, const std::vector<std::string_view>& words) {
     bool ifSeen = false;
-    for (std::string_view word : DirectiveWords(line)) {
+    for (std::string_view word : words) {
       if (OneOf(word, IfOpeners) || OneOf(word, BlockOpeners)) {
         // Only the first #if of a line decides what the line is.
         bool first = OneOf(word, IfOpeners) && !ifSeen;
@@ -182,8 +197,8 @@ const std::vector<int32_t>& PovrayIfLines(const std::string& file) {
         open.pop_back();
       }
     }
-  } while (!source.AtEnd());
-  source.Close();
+    return true;
+  });
   std::sort(ifLines.begin(), ifLines.end());
   return ifLines;
 }
@@ -204,20 +219,7 @@ std::vector<std::string_view> DeclaredNames(std::string_view line) {
 bool IsKalvaneOnlyFunction(std::string_view word) { return OneOf(word, KalvaneOnlyFunctions); }
 
 bool HoldsKalvaneWord(std::string_view line) {
-  // AnyWord with IsKalvaneWord, by pointers: this is asked of every scene line.
-  const char* at = line.data();
-  const char* const end = at + line.size();
-  while (at != end) {
-    if (!WordByte[static_cast<unsigned char>(*at)]) {
-      at = *at == '"' ? line.data() + StringEnd(line, static_cast<size_t>(at - line.data())) : at + 1;
-      continue;
-    }
-    const char* wordEnd = at + 1;
-    while (wordEnd != end && WordByte[static_cast<unsigned char>(*wordEnd)]) ++wordEnd;
-    if (IsKalvaneWord(std::string_view(at, static_cast<size_t>(wordEnd - at)))) return true;
-    at = wordEnd;
-  }
-  return false;
+  return AnyWord(line, [](std::string_view word) { return IsKalvaneWord(word); });
 }
 
 std::string PovrayNameIn(std::string_view text) {
@@ -322,20 +324,10 @@ bool HoldsFileLocal(const std::string& file) {
   auto known = filesWithLocal.find(file);
   if (known != filesWithLocal.end()) return known->second;
   bool& found = filesWithLocal[file];
-  CTextFile source;
-  if (!source.Open(file, ModeRead)) return false;
-  // The reader's lines, as the scan of #if blocks reads them; the openers
-  // still open, true for a block of POV-Ray's (#while, #for, #macro, #switch).
+  // The openers still open, true for a block of POV-Ray's (#while, #for, #macro, #switch).
   std::vector<bool> open;
-  char buffer[512];
-  std::string line;
-  int16_t commentDepth = 0;
-  do {
-    source.ReadLine(buffer, sizeof buffer);
-    line.assign(buffer);
-    if (!RemoveCommentsOutsideQuotes(line, commentDepth, true)) break;
-    if (line.find('#') == std::string::npos) continue;
-    for (std::string_view word : DirectiveWords(line)) {
+  ForEachDirectiveLine(file, [&](int32_t, const std::vector<std::string_view>& words) {
+    for (std::string_view word : words) {
       if (OneOf(word, BlockOpeners) || OneOf(word, IfOpeners)) {
         open.push_back(OneOf(word, BlockOpeners));
       } else if (OneOf(word, BlockClosers)) {
@@ -344,8 +336,8 @@ bool HoldsFileLocal(const std::string& file) {
         found = true;
       }
     }
-  } while (!found && !source.AtEnd());
-  source.Close();
+    return !found;
+  });
   return found;
 }
 
